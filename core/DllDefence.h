@@ -1,0 +1,9 @@
+// Code only from the system folder: the first thing each of the project's
+// programs does, before it loads anything by name.
+#pragma once
+
+// From here on every DLL the process loads by name comes from the system
+// folder (or, for comctl32, from the side-by-side assembly that the manifest
+// names), and the DLLs that the system's own libraries load on demand are
+// loaded from there by their full paths.
+void loadCodeOnlyFromTheSystem();
