@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# scripts/publish end to end on a small sample, as a publisher runs it: their
-# settings, a large PNG icon, a program name with a full stop, version texts
-# that need escaping, two patch files (one with a Japanese name) and a
-# throwaway certificate made here; first a version the build refuses, named
-# by its option. Checks what it printed and the signature;
+# scripts/publish end to end on a small sample, as a publisher runs it: a
+# release file with their settings, a large PNG icon, a program name with a
+# full stop, version texts that need escaping, two patch files (one with a
+# Japanese name) and a throwaway certificate made here; first what it
+# refuses, then the same release from the file and from options, the demo
+# company's warning, and the signed release. Checks what it printed and the
+# signature;
 # tests/release/publisher_build_test.cpp then reads the folder it wrote.
 #
 #   publish_sample.sh SOURCE_DIR TREE PYTHON
@@ -26,50 +28,79 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout "$signing/key.pem" -out "$sign
 openssl pkcs12 -export -inkey "$signing/key.pem" -in "$signing/certificate.pem" \
     -out "$signing/publisher.pfx" -passout "file:$signing/password.txt"
 
-# --- The patch files and the icon.
+# --- The patch files, the icon and the release file, kept in one folder
+# as a publisher keeps them in version control.
 head -c 3000 /dev/urandom >"$tree/files/chapter2.pak"
 printf 'voice data\n' >"$tree/files/voice_ソング.ogg"
-"$python" "$source_dir/tests/release/icon_fixtures.py" make png_large "$tree/pictures/icon.png"
+"$python" "$source_dir/tests/maker/picture_fixtures.py" "$tree/pictures"
+cp "$source_dir/tests/release/publisher_settings.txt" "$tree/settings.txt"
+cat >"$tree/release.txt" <<'RELEASE'
+; Velk 第二章の更新
+settings,settings.txt
+icon,pictures/large.png
+files,files
+name,update.v2
+version,2.5.1
+product-version,2025.3
+description,Velk "第二章" 更新\プログラム
+product-name,Velk 第二章
+company,表示テスト工房
+copyright,© 2025 表示テスト工房
+output,folder
+RELEASE
+printf 'sign-pkcs12,signing/publisher.pfx\nsign-password-file,signing/password.txt\n' >"$tree/signed-release.txt"
+cat "$tree/release.txt" >>"$tree/signed-release.txt"
 
 folder=$tree/folder
 
-# Runs scripts/publish with the given options and expects it refused with
-# exit code 1 and the line LINE in its messages (WHAT names the case).
+# Runs scripts/publish with the given arguments and expects it refused with
+# exit code 1, the line LINE among its messages, and no output folder.
 expect_refused() {
     local what=$1 line=$2
     shift 2
     local status=0
-    "$source_dir/scripts/publish" "$@" >/dev/null 2>"$tree/refused.log" || status=$?
+    rm -rf "$folder"
+    "$source_dir/scripts/publish" "$@" --build-dir "$tree/build" >"$tree/refused.log" 2>&1 || status=$?
     [ $status -eq 1 ] || { cat "$tree/refused.log"; fail "$what gave exit code $status, not 1"; }
     grep -qF -- "$line" "$tree/refused.log" || { cat "$tree/refused.log"; fail "the refusal of $what does not say: $line"; }
+    [ ! -e "$folder" ] || fail "a refused $what still wrote $folder"
+    ! ls -d "$folder".* >/dev/null 2>&1 || fail "a refused $what left a temporary folder beside $folder"
 }
 
-# --- A build folder inside the output folder would be removed with it when
-# the folder is written: refused before anything is built.
-expect_refused "a build folder inside --output" \
-    "--build-dir: $tree/nested/build lies inside the output folder $tree/nested" \
-    --files "$tree/files" --output "$tree/nested" --build-dir "$tree/nested/build"
-[ ! -e "$tree/nested" ] || fail "a refused --build-dir still wrote $tree/nested"
-# Nor may the build land among the patch files, which are all shipped.
-expect_refused "a build folder inside --files" \
-    "--build-dir: $tree/files/build lies inside the patch files' folder $tree/files" \
-    --files "$tree/files" --output "$tree/nested" --build-dir "$tree/files/build"
-[ ! -e "$tree/files/build" ] && [ ! -e "$tree/nested" ] || fail "a refused --build-dir still wrote a folder"
+# --- A version patch-make refuses: one line at the release file's line.
+sed 's/^version,2.5.1$/version,2.x/' "$tree/release.txt" >"$tree/bad-version.txt"
+expect_refused "version" "bad-version.txt:6: エラー: バージョン「2.x」が読めません" "$tree/bad-version.txt"
+# An output inside the patch files would ship itself.
+expect_refused "output inside the files" "がパッチ ファイルのフォルダ「files」の中にあります" \
+    "$tree/release.txt" --output "$tree/files/out"
+# A certificate that is not there stops before anything is written.
+expect_refused "missing certificate" "証明書のファイルがありません" \
+    "$tree/release.txt" --sign-pkcs12 "$tree/signing/none.pfx" --sign-password-file "$tree/signing/password.txt"
 
-# --- A setting the build refuses stops it with a line naming the option as
-# the publisher typed it, and writes no folder.
-rm -rf "$folder"
-expect_refused "a refused --version" "scripts/publish: the build refused --version (PATCH_VERSION)" \
-    --files "$tree/files" --version 2.x --output "$folder" --build-dir "$tree/build"
-[ ! -e "$folder" ] || fail "a refused --version still wrote $folder"
-"$source_dir/scripts/publish" --files "$tree/files" \
-    --settings "$source_dir/tests/release/publisher_settings.txt" \
-    --icon "$tree/pictures/icon.png" \
+# --- The release file and the same release given as options give the same
+# program; unsigned, the summary says so.
+"$source_dir/scripts/publish" "$tree/release.txt" --output "$tree/unsigned-a" --replace --build-dir "$tree/build" \
+    >"$tree/unsigned-a.log" 2>&1 || { cat "$tree/unsigned-a.log"; fail "the unsigned release from the file failed"; }
+grep -q '(署名なし)' "$tree/unsigned-a.log" || { cat "$tree/unsigned-a.log"; fail "an unsigned release does not say so"; }
+"$source_dir/scripts/publish" --settings "$tree/settings.txt" --icon "$tree/pictures/large.png" --files "$tree/files" \
     --name update.v2 --version 2.5.1 --product-version 2025.3 \
     --description 'Velk "第二章" 更新\プログラム' --product-name 'Velk 第二章' \
     --company 表示テスト工房 --copyright '© 2025 表示テスト工房' \
-    --sign-pkcs12 "$signing/publisher.pfx" --sign-password-file "$signing/password.txt" \
-    --output "$folder" --replace --build-dir "$tree/build" | tee "$tree/publish.log"
+    --output "$tree/unsigned-b" --replace --build-dir "$tree/build" >"$tree/unsigned-b.log" 2>&1 ||
+    { cat "$tree/unsigned-b.log"; fail "the unsigned release from options failed"; }
+cmp "$tree/unsigned-a/update.v2.exe" "$tree/unsigned-b/update.v2.exe" ||
+    fail "the release file and the options gave different programs"
+
+# --- Left out, the company is the demo's: a warning, still written.
+"$source_dir/scripts/publish" --settings "$tree/settings.txt" --files "$tree/files" --name update.v2 \
+    --description 'Velk 更新' --output "$tree/demo-company" --replace --build-dir "$tree/build" \
+    >"$tree/demo-company.log" 2>&1 || { cat "$tree/demo-company.log"; fail "the release with the demo's company failed"; }
+grep -q '警告: 会社名 (company) がスタブのまま「ハーバーライト」です' "$tree/demo-company.log" ||
+    { cat "$tree/demo-company.log"; fail "no warning of the demo's company"; }
+
+# --- The signed release, from the release file with its signing entries.
+"$source_dir/scripts/publish" "$tree/signed-release.txt" --replace --build-dir "$tree/build" | tee "$tree/publish.log"
+grep -q '(署名済み)' "$tree/publish.log" || fail "the signed release does not say it is signed"
 
 # --- It printed each file it wrote with its SHA-256, and wrote nothing else.
 for name in update.v2.exe chapter2.pak voice_ソング.ogg; do
