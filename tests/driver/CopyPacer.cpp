@@ -2,36 +2,65 @@
 
 #include <tlhelp32.h>
 
-#include <vector>
+#include <map>
 
 #include "resources/resource_ids.h"
 #include "tests/driver/ProgramWindows.h"
 
 namespace {
 
-constexpr DWORD heldMs = 20;
+constexpr DWORD heldMs = 30;
 constexpr DWORD runningMs = 1;
 
-// Every thread of the process but `spared`, each opened to be held.
-std::vector<HANDLE> threadsOf(DWORD processId, DWORD spared) {
-    std::vector<HANDLE> threads;
-    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot.valid()) {
-        return threads;
-    }
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
-        if (entry.th32OwnerProcessID != processId || entry.th32ThreadID == spared) {
-            continue;
-        }
-        HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
-        if (thread != nullptr) {
-            threads.push_back(thread);
+// The threads of a process held in turn, by id. New ones (the copy's worker,
+// its hashing thread) are looked for while the others are held, so that
+// the time a look takes is no time the copy runs.
+class HeldThreads {
+public:
+    explicit HeldThreads(DWORD processId) : processId_(processId) {}
+    ~HeldThreads() {
+        for (const auto& [id, thread] : threads_) {
+            CloseHandle(thread);
         }
     }
-    return threads;
-}
+    HeldThreads(const HeldThreads&) = delete;
+    HeldThreads& operator=(const HeldThreads&) = delete;
+
+    // Holds every thread of the process but `spared` not yet known.
+    void holdNewOnes(DWORD spared) {
+        const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+        if (!snapshot.valid()) {
+            return;
+        }
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+            if (entry.th32OwnerProcessID != processId_ || entry.th32ThreadID == spared ||
+                threads_.count(entry.th32ThreadID) != 0) {
+                continue;
+            }
+            HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+            if (thread != nullptr) {
+                SuspendThread(thread);
+                threads_[entry.th32ThreadID] = thread;
+            }
+        }
+    }
+    void holdAll() {
+        for (const auto& [id, thread] : threads_) {
+            SuspendThread(thread);
+        }
+    }
+    void releaseAll() {
+        for (const auto& [id, thread] : threads_) {
+            ResumeThread(thread);
+        }
+    }
+
+private:
+    DWORD processId_;
+    std::map<DWORD, HANDLE> threads_;
+};
 
 }  // namespace
 
@@ -66,21 +95,27 @@ void CopyPacer::paceCopy() {
     if (dialog == nullptr) {
         return;
     }
-    const DWORD dialogThread = GetWindowThreadProcessId(dialog, nullptr);
+    const DWORD dialogThreadId = GetWindowThreadProcessId(dialog, nullptr);
+    const UniqueHandle dialogThread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, dialogThreadId));
+    HeldThreads threads(processId_);
+    // The copy's threads run only while the dialog's is held, and the other
+    // way round. The worker tells the bar each step through a call that
+    // waits for the dialog's thread, so it passes at most one step a turn,
+    // however late this thread itself gets its turns on a busy machine.
     for (;;) {
-        if (process.valid() && WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
+        threads.holdAll();
+        threads.holdNewOnes(dialogThreadId);
+        ResumeThread(dialogThread.get());
+        const bool stopped = WaitForSingleObject(stop_.get(), heldMs) != WAIT_TIMEOUT ||
+                             (process.valid() && WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0);
+        if (stopped) {
+            threads.releaseAll();
             return;
         }
-        const std::vector<HANDLE> threads = threadsOf(processId_, dialogThread);
-        for (HANDLE thread : threads) {
-            SuspendThread(thread);
-        }
-        const bool stopped = WaitForSingleObject(stop_.get(), heldMs) != WAIT_TIMEOUT;
-        for (HANDLE thread : threads) {
-            ResumeThread(thread);
-            CloseHandle(thread);
-        }
-        if (stopped || WaitForSingleObject(stop_.get(), runningMs) != WAIT_TIMEOUT) {
+        SuspendThread(dialogThread.get());
+        threads.releaseAll();
+        if (WaitForSingleObject(stop_.get(), runningMs) != WAIT_TIMEOUT) {
+            ResumeThread(dialogThread.get());
             return;
         }
     }
