@@ -34,12 +34,31 @@ if(PATCH_BUILD_TESTS)
     include(cmake/GoogleTestFromSource.cmake)
 endif()
 
+# The Windows tests that open no window, draw nothing and start no windowed
+# program (label console): on a Linux that runs no 32-bit program the
+# player's 32-bit build still runs these, under 64-bit Wine's WoW64 mode,
+# where no window can open (scripts/test builds this target there).
+if(PATCH_BUILD_TESTS)
+    add_custom_target(console_tests)
+endif()
+
 # A test executable of Windows code; its cases are listed at test time, when
-# the Wine prefix exists.
+# the Wine prefix exists. With CONSOLE first among the sources, it is one of
+# the console tests (label console rather than windows: a discovered test
+# takes one label).
 function(patch_windows_test name)
-    add_executable(${name} ${ARGN})
+    set(sources ${ARGN})
+    set(label windows)
+    if(ARGV1 STREQUAL "CONSOLE")
+        list(REMOVE_AT sources 0)
+        set(label console)
+    endif()
+    add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE patch_core GTest::gtest_main)
     patch_strict_warnings(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-        PROPERTIES LABELS windows)
+        PROPERTIES LABELS ${label})
+    if(label STREQUAL "console")
+        add_dependencies(console_tests ${name})
+    endif()
 endfunction()

@@ -12,12 +12,13 @@ configure_build() {
     cmake -S "$top" --preset "$preset" "$@" >/dev/null
 }
 
-# Configures PRESET in FOLDER, its folder, unless that was done before:
-# a command that only needs one target leaves the build's options as they
-# are.
-configure_build_once() {
+# Configures PRESET in FOLDER with further cmake arguments, unless FOLDER
+# was configured before: a command that only needs a few targets leaves the
+# build's options as they are.
+configure_once() {
     local preset=$1 folder=$2
-    [ -f "$folder/CMakeCache.txt" ] || configure_build "$preset"
+    shift 2
+    [ -f "$folder/CMakeCache.txt" ] || configure_build "$preset" -B "$folder" "$@"
 }
 
 # Configures and builds the fuzz targets (fuzz/) in build/fuzz/: a native

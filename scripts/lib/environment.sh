@@ -199,6 +199,30 @@ prepare_wine_prefix() {
     wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
+# The prefix in which 64-bit Wine runs the player's 32-bit build in its WoW64
+# mode (build/wine-run on the 64-bit route): made once, with the 32-bit
+# Windows DLLs of libwine:i386, which fill its syswow64; then its server is
+# started for this session, outside any captured pipe, and stopped with it.
+prepare_wow64_prefix() {
+    local prefix=$1
+    (
+        export WINEPREFIX=$prefix WINELOADER=/usr/lib/wine/wine64 WINEDLLPATH=/usr/lib/i386-linux-gnu/wine
+        export PATH="$top/scripts/lib/wine64:$PATH" WINEDEBUG=-all
+        if [ ! -f "$prefix/.patch-ready" ]; then
+            echo "== creating the WoW64 Wine prefix $prefix"
+            rm -rf "$prefix"
+            mkdir -p "$prefix"
+            wineboot -i </dev/null >/dev/null 2>&1
+            wineserver -w
+            touch "$prefix/.patch-ready"
+        fi
+        unset DISPLAY
+        wineserver -p </dev/null >/dev/null 2>&1
+        wine cmd /c exit </dev/null >/dev/null 2>&1
+    )
+    PATCH_WOW64_PREFIX=$prefix
+}
+
 # Starts the given program of this build under Wine, in the background and
 # with its output sent nowhere, to keep Wine's desktop process running
 # outside any captured pipe (the program says why), and waits until the
@@ -217,6 +241,9 @@ keep_wine_desktop() {
 stop_session() {
     if [ -n "${WINEPREFIX:-}" ]; then
         wineserver -k >/dev/null 2>&1 || true
+    fi
+    if [ -n "${PATCH_WOW64_PREFIX:-}" ]; then
+        WINEPREFIX=$PATCH_WOW64_PREFIX /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true
     fi
     if [ -n "${PATCH_XVFB_PID:-}" ]; then
         kill "$PATCH_XVFB_PID" 2>/dev/null || true

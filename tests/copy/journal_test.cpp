@@ -96,8 +96,11 @@ TEST(JournalText, IdentityLinesAreTheRecordsFields) {
     // The longest line fits its room.
     const std::wstring_view longest =
         identityLine(IdentityRole::staged, SIZE_MAX, whole(UINT32_MAX, most64, most64, most64), line);
-    // "staged", five tabs, 20 + 10 + 20 + 20 + 20 digits, the line feed.
-    EXPECT_EQ(longest.size(), 6 + 5 + 90 + 1u);
+    // "staged", five tabs, the digits of the largest place in the list (20
+    // on a 64-bit build, 10 on the player's 32-bit one), 10 + 20 + 20 + 20
+    // digits, the line feed.
+    const std::size_t placeDigits = std::to_wstring(SIZE_MAX).size();
+    EXPECT_EQ(longest.size(), 6 + 5 + placeDigits + 70 + 1u);
     EXPECT_LE(longest.size(), identityLineRoom);
 }
 

@@ -1,7 +1,7 @@
 # The program as it ships carries no debug sections and no symbols, and
 # stays small; prints its size.
 #
-#   cmake -DPROGRAM=dist/patch.exe -DOBJDUMP=... -DLIMIT_KIB=200 -P CheckLeanProgram.cmake
+#   cmake -DPROGRAM=dist/patch.exe -DOBJDUMP=... -DLIMIT_BYTES=230912 -P CheckLeanProgram.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(SIZE ${PROGRAM} bytes)
@@ -23,7 +23,8 @@ endif()
 if(NOT headers MATCHES "SYMBOL TABLE:[\r\n]+no symbols")
     message(FATAL_ERROR "${PROGRAM} carries a symbol table: it is not stripped")
 endif()
-math(EXPR limit_bytes "${LIMIT_KIB} * 1024")
-if(bytes GREATER limit_bytes)
-    message(FATAL_ERROR "${PROGRAM} is ${kib}.${tenth} KiB, more than ${LIMIT_KIB} KiB")
+if(bytes GREATER LIMIT_BYTES)
+    math(EXPR over "${bytes} - ${LIMIT_BYTES}")
+    message(FATAL_ERROR "${PROGRAM} is ${bytes} bytes (${kib}.${tenth} KiB), ${over} more than its limit of "
+        "${LIMIT_BYTES}: make room in the program for what was added")
 endif()

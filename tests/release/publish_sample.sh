@@ -8,9 +8,12 @@
 # signature;
 # tests/release/publisher_build_test.cpp then reads the folder it wrote.
 #
-#   publish_sample.sh SOURCE_DIR TREE PYTHON
+#   publish_sample.sh SOURCE_DIR TREE PYTHON BUILD_DIR
+#
+# BUILD_DIR is the build scripts/publish takes its stub and patch-make from
+# (--build-dir).
 set -euo pipefail
-source_dir=$1 tree=$2 python=$3
+source_dir=$1 tree=$2 python=$3 build=$4
 
 fail() {
     echo "publish_sample: $*" >&2
@@ -60,7 +63,7 @@ expect_refused() {
     shift 2
     local status=0
     rm -rf "$folder"
-    "$source_dir/scripts/publish" "$@" --build-dir "$tree/build" >"$tree/refused.log" 2>&1 || status=$?
+    "$source_dir/scripts/publish" "$@" --build-dir "$build" >"$tree/refused.log" 2>&1 || status=$?
     [ $status -eq 1 ] || { cat "$tree/refused.log"; fail "$what gave exit code $status, not 1"; }
     grep -qF -- "$line" "$tree/refused.log" || { cat "$tree/refused.log"; fail "the refusal of $what does not say: $line"; }
     [ ! -e "$folder" ] || fail "a refused $what still wrote $folder"
@@ -85,27 +88,27 @@ expect_refused "wrong password" "署名できませんでした" \
 
 # --- The release file and the same release given as options give the same
 # program; unsigned, the summary says so.
-"$source_dir/scripts/publish" "$tree/release.txt" --output "$tree/unsigned-a" --replace --build-dir "$tree/build" \
+"$source_dir/scripts/publish" "$tree/release.txt" --output "$tree/unsigned-a" --replace --build-dir "$build" \
     >"$tree/unsigned-a.log" 2>&1 || { cat "$tree/unsigned-a.log"; fail "the unsigned release from the file failed"; }
 grep -q '署名なし)。' "$tree/unsigned-a.log" || { cat "$tree/unsigned-a.log"; fail "an unsigned release does not say so"; }
 "$source_dir/scripts/publish" --settings "$tree/settings.txt" --icon "$tree/pictures/large.png" --files "$tree/files" \
     --name update.v2 --version 2.5.1 --product-version 2025.3 \
     --description 'Velk "第二章" 更新\プログラム' --product-name 'Velk 第二章' \
     --company 表示テスト工房 --copyright '© 2025 表示テスト工房' \
-    --output "$tree/unsigned-b" --replace --build-dir "$tree/build" >"$tree/unsigned-b.log" 2>&1 ||
+    --output "$tree/unsigned-b" --replace --build-dir "$build" >"$tree/unsigned-b.log" 2>&1 ||
     { cat "$tree/unsigned-b.log"; fail "the unsigned release from options failed"; }
 cmp "$tree/unsigned-a/update.v2.exe" "$tree/unsigned-b/update.v2.exe" ||
     fail "the release file and the options gave different programs"
 
 # --- Left out, the company is the demo's: a warning, still written.
 "$source_dir/scripts/publish" --settings "$tree/settings.txt" --files "$tree/files" --name update.v2 \
-    --description 'Velk 更新' --output "$tree/demo-company" --replace --build-dir "$tree/build" \
+    --description 'Velk 更新' --output "$tree/demo-company" --replace --build-dir "$build" \
     >"$tree/demo-company.log" 2>&1 || { cat "$tree/demo-company.log"; fail "the release with the demo's company failed"; }
 grep -q '警告: 会社名 (company) がスタブのまま「ハーバーライト」です' "$tree/demo-company.log" ||
     { cat "$tree/demo-company.log"; fail "no warning of the demo's company"; }
 
 # --- The signed release, from the release file with its signing entries.
-"$source_dir/scripts/publish" "$tree/signed-release.txt" --replace --build-dir "$tree/build" | tee "$tree/publish.log"
+"$source_dir/scripts/publish" "$tree/signed-release.txt" --replace --build-dir "$build" | tee "$tree/publish.log"
 grep -q '(署名済み)' "$tree/publish.log" || fail "the signed release does not say it is signed"
 
 # --- It printed each file it wrote with its SHA-256, and wrote nothing else.
