@@ -24,7 +24,7 @@
 #include "core/decimal_text.h"
 #include "settings/byte_scan.h"
 #include "settings/folder_names.h"
-#include "settings/settings_destinations.h"
+#include "settings/needed_folders.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "copy/RunLock.h"
 #include "core/FileNames.h"
 #include "core/FileProbe.h"
+#include "core/PathResolver.h"
+#include "core/path_text.h"
 
 namespace {
 
@@ -17,6 +19,16 @@ std::vector<PlannedPaths> pathsOf(const std::wstring& folder, const Journal& jou
                          entry.replaces() ? destinationPathIn(folder, entry.kept) : std::wstring()});
     }
     return paths;
+}
+
+// The folders of every destination, each once (a staged and a kept file
+// lie beside their destination).
+std::vector<std::wstring> foldersOf(const std::vector<PlannedPaths>& paths) {
+    std::vector<std::wstring> folders;
+    for (const PlannedPaths& file : paths) {
+        addToSortedNames(folders, folderOfPath(file.destination));
+    }
+    return folders;
 }
 
 std::size_t longestPathOf(const std::vector<PlannedPaths>& paths) {
@@ -36,6 +48,7 @@ void CopyTransaction::plan(const std::vector<PatchFileEntry>& files) {
     plan_ = planCopy(folder_, files);
     volume_ = volumeSerialOf(folder_);
     paths_ = pathsOf(folder_, plan_.journal);
+    changedFolders_ = foldersOf(paths_);
     // Made now, so that the run allocates nothing once it has begun.
     mover_.makeRoomFor(longestPathOf(paths_));
     identities_.reserve(2 * identityLineRoom * plan_.journal.entries.size());
@@ -98,14 +111,6 @@ bool CopyTransaction::stagedWritten(std::size_t entry, HANDLE staged) {
     }
     plan_.journal.entries[entry].stagedFile = {RecordedFile::Known::whole, *identity};
     return true;
-}
-
-std::size_t CopyTransaction::commitStepCount() const {
-    std::size_t steps = 0;
-    for (const PlannedPaths& file : paths_) {
-        steps += file.kept.empty() ? 1 : 2;
-    }
-    return steps;
 }
 
 bool CopyTransaction::recordKeptIdentity(std::size_t entry) {
@@ -174,99 +179,44 @@ bool CopyTransaction::commit(std::size_t stepLimit) {
     return true;
 }
 
-namespace {
-
-// Deletes the file at `path` when it is the one recorded. True when none of
-// the run's is left there.
-bool deleteIfRecorded(const std::wstring& path, const RecordedFile& recorded, std::uint32_t volume) {
-    OpenedAtName opened = openIfRecorded(path, recorded, volume);
-    switch (opened.found) {
-    case FoundAtName::recorded:
-        return deleteOpened(opened.file);
-    case FoundAtName::held:
-        return false;
-    case FoundAtName::nothing:
-    case FoundAtName::other:
-        break;
+bool CopyTransaction::flushChangedFolders() {
+    for (const std::wstring& folder : changedFolders_) {
+        // Adding a file is the right a flush of a folder asks for.
+        UniqueHandle opened(CreateFileW(folder.c_str(), FILE_ADD_FILE | SYNCHRONIZE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!opened.valid() || !flushFolder_(opened.get())) {
+            return false;
+        }
     }
     return true;
-}
-
-}  // namespace
-
-bool CopyTransaction::complete(std::size_t keptLimit) {
-    if (!record_.append(journalCommittedLine)) {
-        return false;
-    }
-    plan_.journal.committed = true;
-    // A kept file that can't be deleted leaves the record for the next
-    // start, which deletes what is left; the files are in place either way.
-    bool removed = true;
-    std::size_t deleted = 0;
-    for (std::size_t entry = 0; entry < paths_.size(); ++entry) {
-        const JournalEntry& planned = plan_.journal.entries[entry];
-        if (!planned.replaces()) {
-            continue;
-        }
-        if (deleted == keptLimit) {
-            return true;
-        }
-        ++deleted;
-        removed = deleteIfRecorded(paths_[entry].kept, planned.keptFile, volume()) && removed;
-    }
-    if (removed) {
-        record_.remove();
-    }
-    return true;
-}
-
-// The moves of `entry` are steps `asideStep` (when it replaces a file) and
-// `inStep` of the commit; those below moved_ were made.
-bool CopyTransaction::undoEntry(std::size_t entry, std::size_t asideStep, std::size_t inStep) {
-    const PlannedPaths& file = paths_[entry];
-    const JournalEntry& planned = plan_.journal.entries[entry];
-    bool undone = true;
-    if (inStep < moved_) {
-        // The new file went into place and goes again; anything else found
-        // there now is not the run's, and stays.
-        OpenedAtName placed = openIfRecorded(file.destination, planned.stagedFile, volume());
-        undone = placed.found == FoundAtName::nothing ||
-                 (placed.found == FoundAtName::recorded && deleteOpened(placed.file));
-    } else {
-        undone = deleteIfRecorded(file.staged, planned.stagedFile, volume());
-    }
-    if (planned.replaces() && asideStep < moved_) {
-        OpenedAtName kept = openIfRecorded(file.kept, planned.keptFile, volume());
-        undone = kept.found == FoundAtName::recorded && mover_.move(kept.file.get(), file.destination) && undone;
-    }
-    return undone;
-}
-
-bool CopyTransaction::rollBack() {
-    // The step numbers of every entry's moves, in commit order.
-    std::size_t step = commitStepCount();
-    bool undone = true;
-    // In reverse, so that a destination listed twice gets back what the
-    // first of its entries found there. Every entry is tried even after a
-    // failure: what can be put back is.
-    for (std::size_t entry = paths_.size(); entry-- > 0;) {
-        const std::size_t inStep = --step;
-        const std::size_t asideStep = plan_.journal.entries[entry].replaces() ? --step : SIZE_MAX;
-        undone = undoEntry(entry, asideStep, inStep) && undone;
-    }
-    return undone && record_.remove();
 }
 
 namespace {
 
 // What a repair did, what it left, and where it stopped.
+// The run's own undoing and finishing take the same steps, on the record
+// it holds in memory: they collect nothing (memory may have run out), with
+// the room of their moves made by the plan.
 struct RepairSteps {
-    FileMover mover;
+    FileMover& mover;
     std::uint32_t volume = 0;               // the install folder's
+    // Every move of the commit was made by this process and is on the disk:
+    // none is made again.
+    bool movesMade = false;
+    std::size_t keptLeftToDelete = SIZE_MAX;  // for tests: a run stopped among its deletions
     bool changed = false;                   // a game file was put back, or a file of the run's taken out of place
     const std::wstring* blocked = nullptr;  // the first path that could not be moved or deleted
     bool blockedByOther = false;            // ... because someone else's file is there
-    std::vector<std::wstring> leftAlone;    // files at the record's names that are not the run's
+    // Files at the record's names that are not the run's; none collected
+    // when null.
+    std::vector<std::wstring>* leftAlone = nullptr;
+
+    void leave(const std::wstring& path) {
+        if (leftAlone != nullptr) {
+            leftAlone->push_back(path);
+        }
+    }
 
     bool stopAt(const std::wstring& path, bool byOther = false) {
         if (blocked == nullptr) {
@@ -286,7 +236,7 @@ bool clearName(const std::wstring& path, const RecordedFile& recorded, RepairSte
     case FoundAtName::held:
         return steps.stopAt(path);
     case FoundAtName::other:
-        steps.leftAlone.push_back(path);
+        steps.leave(path);
         break;
     case FoundAtName::nothing:
         break;
@@ -319,7 +269,7 @@ bool restoreEntry(const PlannedPaths& file, const JournalEntry& entry, RepairSte
             return steps.stopAt(file.kept);
         }
         if (kept.found == FoundAtName::other) {
-            steps.leftAlone.push_back(file.kept);
+            steps.leave(file.kept);
         } else if (kept.found == FoundAtName::recorded) {
             const FoundAtName left = takeOutPlaced(file, entry, steps);
             if (left != FoundAtName::nothing) {
@@ -349,17 +299,129 @@ bool restoreAll(const std::vector<PlannedPaths>& paths, const Journal& journal, 
     return restored;
 }
 
-// Once the commit was recorded every file is in place: the files moved
-// aside go. Nothing else of the run's is left.
+// The file entry `file` moved aside goes, once the new one is in place.
+bool deleteKept(const PlannedPaths& file, const JournalEntry& entry, RepairSteps& steps) {
+    if (steps.keptLeftToDelete == 0) {
+        return false;
+    }
+    --steps.keptLeftToDelete;
+    return clearName(file.kept, entry.keptFile, steps);
+}
+
+// Whether the destination of entry `index` holds the run's new file: its
+// own, or that of a later entry of the same destination, which moved it
+// aside in turn.
+bool holdsNewFile(const std::vector<PlannedPaths>& paths, const Journal& journal, std::size_t index,
+                  std::uint32_t volume) {
+    const std::wstring& destination = paths[index].destination;
+    for (std::size_t later = index; later < paths.size(); ++later) {
+        if (sameFileName(paths[later].destination, destination) &&
+            openIfRecorded(destination, journal.entries[later].stagedFile, volume).found == FoundAtName::recorded) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Moves entry `index`'s staged file into place, the file found there moved
+// aside first, as the commit did.
+bool moveInAgain(const PlannedPaths& file, const JournalEntry& entry, OpenedAtName& staged, RepairSteps& steps) {
+    if (entry.replaces()) {
+        OpenedAtName found = openIfRecorded(file.destination, entry.keptFile, steps.volume);
+        if (found.found == FoundAtName::held) {
+            return steps.stopAt(file.destination);
+        }
+        if (found.found == FoundAtName::recorded && !steps.mover.move(found.file.get(), file.kept)) {
+            return steps.stopAt(file.kept);
+        }
+    }
+    const bool moved = steps.mover.move(staged.file.get(), file.destination);
+    // Closed now: the look at the destination that follows opens it to
+    // delete, which this handle does not share.
+    staged.file.reset();
+    if (!moved) {
+        return steps.stopAt(file.destination);
+    }
+    steps.changed = true;
+    return true;
+}
+
+// One entry of a run whose commit was recorded, finished forward. Every
+// move was made before that record, but a power cut may have lost the
+// last of them: a staged file still at its staged name goes into place
+// now, and the file moved aside goes only once the new file is in its
+// place; never otherwise, so that no game file is lost.
+bool finishEntry(const std::vector<PlannedPaths>& paths, const Journal& journal, std::size_t index,
+                 RepairSteps& steps) {
+    const PlannedPaths& file = paths[index];
+    const JournalEntry& entry = journal.entries[index];
+    if (steps.movesMade) {
+        return !entry.replaces() || deleteKept(file, entry, steps);
+    }
+    OpenedAtName staged = openIfRecorded(file.staged, entry.stagedFile, steps.volume);
+    switch (staged.found) {
+    case FoundAtName::recorded:
+        if (!moveInAgain(file, entry, staged, steps)) {
+            return false;
+        }
+        break;
+    case FoundAtName::held:
+        return steps.stopAt(file.staged);
+    case FoundAtName::other:
+        steps.leave(file.staged);
+        break;
+    case FoundAtName::nothing:
+        break;
+    }
+    if (!entry.replaces()) {
+        return true;
+    }
+    if (!holdsNewFile(paths, journal, index, steps.volume)) {
+        return steps.stopAt(file.destination);
+    }
+    return deleteKept(file, entry, steps);
+}
+
+// In list order, as the commit moved them. Every file is tried even after a
+// failure: what can be finished is.
 bool finishAll(const std::vector<PlannedPaths>& paths, const Journal& journal, RepairSteps& steps) {
     bool finished = true;
     for (std::size_t entry = 0; entry < paths.size(); ++entry) {
-        if (journal.entries[entry].replaces()) {
-            finished = clearName(paths[entry].kept, journal.entries[entry].keptFile, steps) && finished;
-        }
+        finished = finishEntry(paths, journal, entry, steps) && finished;
     }
     return finished;
 }
+
+}  // namespace
+
+bool CopyTransaction::complete(std::size_t keptLimit) {
+    // The moves on the disk first: a power cut after the committed line
+    // must find every file in place, or its kept file would go for nothing.
+    if (!flushChangedFolders() || !record_.append(journalCommittedLine)) {
+        return false;
+    }
+    plan_.journal.committed = true;
+    // The next start's finish, with every move made: the kept files go. One
+    // that can't be deleted leaves the record for the next start, which
+    // deletes what is left; the files are in place either way.
+    RepairSteps steps{mover_, volume()};
+    steps.movesMade = true;
+    steps.keptLeftToDelete = keptLimit;
+    if (finishAll(paths_, plan_.journal, steps)) {
+        record_.remove();
+    }
+    return true;
+}
+
+bool CopyTransaction::rollBack() {
+    // The next start's restore, on the record this run holds: each file
+    // judged by the identity found at its names, so only the run's own
+    // files move or go, wherever the run stopped.
+    RepairSteps steps{mover_, volume()};
+    return restoreAll(paths_, plan_.journal, steps) && record_.remove();
+}
+
+namespace {
 
 RunRepair repairStoredRun(const std::wstring& recordsKey, const StoredRun& run, RepairGate gate) {
     RunRepair repair;
@@ -385,12 +447,13 @@ RunRepair repairStoredRun(const std::wstring& recordsKey, const StoredRun& run, 
         return repair;
     }
     const std::vector<PlannedPaths> paths = pathsOf(run.folder, journal);
-    RepairSteps steps;
+    FileMover mover;
+    RepairSteps steps{mover};
+    steps.leftAlone = &repair.leftAlone;
     // A folder whose volume can't be read finds none of the run's files:
     // whatever is there stays, and is named.
     steps.volume = volumeSerialOf(run.folder).value_or(0);
     const bool done = journal.committed ? finishAll(paths, journal, steps) : restoreAll(paths, journal, steps);
-    repair.leftAlone = std::move(steps.leftAlone);
     if (!done) {
         repair.outcome = JournalRepair::failed;
         repair.blocked = steps.blocked != nullptr ? *steps.blocked : std::wstring();

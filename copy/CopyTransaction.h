@@ -72,8 +72,14 @@ public:
     bool stagedWritten(std::size_t entry, HANDLE staged);
 
     // The moves of the commit: two for a file that replaces another, one for
-    // a new file.
-    std::size_t commitStepCount() const;
+    // a new file. For tests, which stop a run after any of them.
+    std::size_t commitStepCount() const {
+        std::size_t steps = 0;
+        for (const PlannedPaths& file : paths_) {
+            steps += file.kept.empty() ? 1 : 2;
+        }
+        return steps;
+    }
     // First records, flushed, the identity of every staged file and of every
     // file to be moved aside, read from the disk now; then makes up to
     // `stepLimit` moves in list order, each only of the file recorded and
@@ -81,10 +87,12 @@ public:
     bool commit(std::size_t stepLimit = SIZE_MAX);
 
     // Once every file is in place, each staged file flushed to the disk
-    // before it was closed: records that the commit is complete, then
-    // deletes up to `keptLimit` kept files (those recorded) and, when none is
-    // left, the record. False when the record could not be written (the
-    // folder is still as the commit left it, and may be rolled back).
+    // before it was closed: flushes every folder the moves changed, so that
+    // no move can be lost once the commit is recorded, then records that the
+    // commit is complete, then deletes up to `keptLimit` kept files (those
+    // recorded) and, when none is left, the record. False when a folder
+    // could not be flushed or the record could not be written (the folder is
+    // still as the commit left it, and may be rolled back).
     bool complete(std::size_t keptLimit = SIZE_MAX);
 
     // For tests only: asked before each write to the record with its text
@@ -94,17 +102,21 @@ public:
         moveSeam_ = seam;
         moveSeamContext_ = context;
     }
+    // For tests only: flushes a folder the moves changed, in place of
+    // FlushFileBuffers.
+    void setFolderFlushSeam(BOOL(WINAPI* flush)(HANDLE folder)) { flushFolder_ = flush; }
 
-    // Undoes what this run did, and only that: the moves it counted, in
-    // reverse, and the staged files it made, each only while it is the file
-    // recorded. Deletes the record when every step succeeded.
+    // Undoes what this run did, and only that, as the next start's repair
+    // does: each file judged by the identity found at its names, in
+    // reverse, so that only the run's own files move or go. Deletes the
+    // record when every step succeeded.
     bool rollBack();
 
 private:
     bool recordIdentities();
+    bool flushChangedFolders();
     bool recordKeptIdentity(std::size_t entry);
     bool moveRecorded(const std::wstring& from, const RecordedFile& recorded, const std::wstring& to);
-    bool undoEntry(std::size_t entry, std::size_t asideStep, std::size_t inStep);
 
     // The serial of the install folder's volume, read once by the plan: the
     // volume of every file the run identifies.
@@ -117,6 +129,8 @@ private:
     // run learns them.
     CopyPlan plan_;
     std::vector<PlannedPaths> paths_;
+    // The folders that gain or lose a name in the commit, each once.
+    std::vector<std::wstring> changedFolders_;
     RunRecord record_;
     FileMover mover_;
     // The lines recorded before the moves; its room is made by the plan.
@@ -125,6 +139,7 @@ private:
     std::size_t moved_ = 0;
     void (*moveSeam_)(void* context) = nullptr;
     void* moveSeamContext_ = nullptr;
+    BOOL(WINAPI* flushFolder_)(HANDLE folder) = FlushFileBuffers;
 };
 
 // What became of one stopped run's record.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "copy/CopyTransaction.h"
@@ -218,6 +220,60 @@ TEST_F(CopyTransactionSteps, StoppedAfterTheCommitIsRecordedTheNextStartComplete
         DeleteFileW(install.file(L"twice.dat").c_str());
         ASSERT_EQ(folderStateOf(install.path()), before);
     }
+}
+
+// The committed line was on the disk, but a power cut lost the moves made
+// after the `k`-th (the file system keeps renames in order): the next start
+// finishes the copy forward, and deletes no kept file whose new file is not
+// in place.
+TEST_F(CopyTransactionSteps, MovesLostAfterTheCommitWasRecordedAreMadeAgainByTheNextStart) {
+    for (std::size_t k = 0;; ++k) {
+        SCOPED_TRACE("moves kept by the disk: " + std::to_string(k));
+        std::size_t steps = 0;
+        {
+            CopyTransaction transaction(install.path(), records.key());
+            stage(transaction);
+            if (HasFatalFailure()) {
+                return;
+            }
+            ASSERT_TRUE(transaction.commit(k));
+            ASSERT_TRUE(transaction.complete(0));
+            steps = transaction.commitStepCount();
+        }
+        ASSERT_EQ(storedRuns(records.key()).size(), 1u);
+
+        EXPECT_EQ(repairOutcome(records.key()), JournalRepair::completed);
+
+        EXPECT_EQ(folderStateOf(install.path()), patched);
+        EXPECT_TRUE(storedRuns(records.key()).empty());
+        if (k == steps) {
+            break;
+        }
+        for (const auto& [name, bytes] : before) {
+            install.write(name, bytes);
+        }
+        DeleteFileW(install.file(L"new.dat").c_str());
+        DeleteFileW(install.file(L"twice.dat").c_str());
+        ASSERT_EQ(folderStateOf(install.path()), before);
+    }
+}
+
+// A kept file whose new file is in no place (lost, or taken away) is not
+// deleted: the game keeps it, and the record stays for a later start.
+TEST_F(CopyTransactionSteps, KeptFileStaysWhileItsNewFileIsNowhere) {
+    {
+        CopyTransaction transaction(install.path(), records.key());
+        stage(transaction);
+        ASSERT_TRUE(transaction.commit());
+        ASSERT_TRUE(transaction.complete(0));
+    }
+    ASSERT_TRUE(DeleteFileW(install.file(L"game.dat").c_str()));
+
+    const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_EQ(repairs[0].outcome, JournalRepair::failed);
+    EXPECT_EQ(readWholeFile(install.file(L"game.dat~old")), "old game");
+    EXPECT_EQ(storedRuns(records.key()).size(), 1u);
 }
 
 TEST_F(CopyTransactionSteps, CompleteRunLeavesExactlyThePatchedFolder) {
@@ -685,3 +741,76 @@ TEST(JournalRepairFolder, LinkBelowTheFolderStopsThePlanAndTheRepair) {
 }
 
 }  // namespace
+
+namespace {
+
+// What reached the disk, in order: a folder flushed, or a write of the
+// record.
+std::vector<std::wstring> diskEvents;
+
+BOOL WINAPI loggedFolderFlush(HANDLE folder) {
+    diskEvents.push_back(L"flush");
+    return FlushFileBuffers(folder);
+}
+
+BOOL WINAPI failedFolderFlush(HANDLE) {
+    diskEvents.push_back(L"flush");
+    SetLastError(ERROR_IO_DEVICE);
+    return FALSE;
+}
+
+bool loggedRecordWrite(std::wstring_view text, void*) {
+    diskEvents.emplace_back(text);
+    return true;
+}
+
+}  // namespace
+
+// Every folder that a move changed is flushed before the committed line is
+// written: once that line is on the disk the kept files may go. A folder
+// that can't be flushed leaves the commit unrecorded, to be rolled back.
+TEST(CommitOnTheDisk, FoldersTheMovesChangedAreFlushedBeforeTheCommittedLine) {
+    for (const bool flushFails : {false, true}) {
+        SCOPED_TRACE(flushFails ? "the flush fails" : "the flush succeeds");
+        TempFolder patch;
+        TempFolder install;
+        TestRecordsKey records;
+        ASSERT_TRUE(CreateDirectoryW(install.file(L"sub").c_str(), nullptr));
+        install.write(L"sub\\b.dat", "old b");
+        patch.write(L"a.src", "new a");
+        patch.write(L"b.src", "new b");
+        const std::vector<PatchFileEntry> files = {{patch.file(L"a.src"), L"a.dat", 5},
+                                                   {patch.file(L"b.src"), L"sub\\b.dat", 5}};
+        diskEvents.clear();
+        CopyTransaction transaction(install.path(), records.key());
+        transaction.setRecordSeam(loggedRecordWrite, nullptr);
+        transaction.setFolderFlushSeam(flushFails ? failedFolderFlush : loggedFolderFlush);
+        transaction.plan(files);
+        ASSERT_TRUE(transaction.writeJournal());
+        for (std::size_t planned = 0; planned < files.size(); ++planned) {
+            UniqueHandle staged = transaction.createStaged(planned);
+            ASSERT_TRUE(staged.valid());
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(staged.get(), "new", 3, &written, nullptr));
+            ASSERT_TRUE(transaction.stagedWritten(planned, staged.get()));
+        }
+        ASSERT_TRUE(transaction.commit());
+        const std::size_t beforeComplete = diskEvents.size();
+
+        EXPECT_EQ(transaction.complete(), !flushFails);
+
+        const std::vector<std::wstring> completing(diskEvents.begin() + static_cast<std::ptrdiff_t>(beforeComplete),
+                                                   diskEvents.end());
+        if (flushFails) {
+            EXPECT_EQ(completing, std::vector<std::wstring>{L"flush"});
+            EXPECT_TRUE(transaction.rollBack());
+            EXPECT_EQ(readWholeFile(install.file(L"sub\\b.dat")), "old b");
+        } else {
+            // The install folder and its subfolder, then the line.
+            ASSERT_EQ(completing.size(), 3u);
+            EXPECT_EQ(completing[0], L"flush");
+            EXPECT_EQ(completing[1], L"flush");
+            EXPECT_EQ(completing[2], journalCommittedLine);
+        }
+    }
+}

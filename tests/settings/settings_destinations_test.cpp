@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/cp932_conversion.h"
+#include "settings/needed_folders.h"
 #include "settings/settings_destinations.h"
 #include "tests/support/case_name.h"
 
