@@ -437,6 +437,15 @@ RunRepair repairStoredRun(const std::wstring& recordsKey, const StoredRun& run, 
         repair.outcome = JournalRepair::unreadable;
         return repair;
     }
+    if (!isFolderAt(run.folder)) {
+        // Nothing of the run can be found, so nothing can be judged: a
+        // folder renamed, or a drive unplugged, would otherwise lose the
+        // only record of a half-changed game.
+        const bool forget = gate.forgetsMissingFolder != nullptr && gate.forgetsMissingFolder(run.folder, gate.context);
+        repair.outcome = forget && removeStoredRun(recordsKey, run.name) ? JournalRepair::forgotten
+                                                                         : JournalRepair::folderMissing;
+        return repair;
+    }
     if (auto link = firstLinkOf(run.folder, journal)) {
         repair.outcome = JournalRepair::throughLink;
         repair.link = *link;

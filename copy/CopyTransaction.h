@@ -152,6 +152,10 @@ enum class JournalRepair {
     failed,       // a step failed: the record stays for the next start
     postponed,    // the gate said not now (the game runs there): nothing done, the record stays
     busy,         // another copy of the program runs or repairs (another session): nothing done
+    // Its folder is not there (renamed, or on a drive not plugged in): the
+    // record stays, to be followed once the folder is back.
+    folderMissing,
+    forgotten,    // its folder is not there, and the player let the record go
 };
 
 struct RunRepair {
@@ -166,9 +170,12 @@ struct RunRepair {
 };
 
 // Asked with a stopped run's folder before anything there is touched; false
-// postpones that run's repair.
+// postpones that run's repair. For a folder that is not there,
+// `forgetsMissingFolder` asks whether its record goes (the game was removed)
+// or stays (the folder may come back); without it the record stays.
 struct RepairGate {
     bool (*mayRepair)(const std::wstring& folder, void* context) = nullptr;
+    bool (*forgetsMissingFolder)(const std::wstring& folder, void* context) = nullptr;
     void* context = nullptr;
 };
 

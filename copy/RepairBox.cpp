@@ -61,8 +61,11 @@ void showRepairBox(HWND owner, const RunRepair& repair) {
         break;
     case JournalRepair::postponed:
     case JournalRepair::busy:
-        // The player chose to wait, or another copy of the program is at
-        // work: the next start, or Run, asks again.
+    case JournalRepair::folderMissing:
+    case JournalRepair::forgotten:
+        // The player chose to wait, or to keep or forget a record whose
+        // folder is not there, or another copy of the program is at work:
+        // the next start, or Run, asks again.
         break;
     }
 }
@@ -87,12 +90,19 @@ bool gameClosedIn(const std::wstring& folder, void* context) {
     return retryWhileRefused(gate.owner, [&] { return gameRunningRefusal(folder, gate.executableName); });
 }
 
+// The default button keeps the record: a drive plugged in again, or a
+// folder named back, lets the next start put the game right.
+bool playerForgetsFolder(const std::wstring& folder, void* context) {
+    const GameGate& gate = *static_cast<const GameGate*>(context);
+    return MessageBoxW(gate.owner, missingFolderQuestion(folder).c_str(), L"", MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
 }  // namespace
 
 std::vector<RunRepair> repairWhenTheGameIsClosed(HWND owner, const std::wstring& recordsKey,
                                                  const std::wstring& executableName, const std::wstring* onlyFolder) {
     GameGate game{owner, executableName};
-    const RepairGate gate{gameClosedIn, &game};
+    const RepairGate gate{gameClosedIn, playerForgetsFolder, &game};
     std::vector<RunRepair> repairs = onlyFolder != nullptr ? repairStoppedRunsIn(recordsKey, *onlyFolder, gate)
                                                            : repairStoppedRuns(recordsKey, gate);
     showRepairBoxes(owner, repairs);

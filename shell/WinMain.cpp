@@ -5,13 +5,13 @@
 
 #include <commctrl.h>
 
+#include "copy/RepairBox.h"
 #include "core/DllDefence.h"
 #include "core/HandleOwners.h"
 #include "core/PatchSession.h"
 #include "dialog/PatchDialog.h"
 #include "settings/SettingsLoading.h"
 #include "shell/DialogRun.h"
-#include "shell/StartupRepair.h"
 
 namespace {
 
@@ -76,8 +76,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
     // A copy stopped part way (killed, crashed, a power cut) left its
     // record: its folder, whichever it was, is put back, or the copy
-    // finished, before the player sees the dialog again.
-    repairInterruptedCopies(patchSession.runRecords, patchSession.executableName);
+    // finished, before the player sees the dialog again; each once the game
+    // no longer runs from it, the player told in boxes with no owner.
+    repairWhenTheGameIsClosed(nullptr, patchSession.runRecords, patchSession.executableName);
     const LoadedModule commonControls(LoadLibraryW(L"comctl32.dll"));
     if (commonControls.valid()) {
         registerProgressBarClass(commonControls.get());

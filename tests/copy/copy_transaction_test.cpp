@@ -276,6 +276,31 @@ TEST_F(CopyTransactionSteps, KeptFileStaysWhileItsNewFileIsNowhere) {
     EXPECT_EQ(storedRuns(records.key()).size(), 1u);
 }
 
+// A run stopped in the middle of its moves in a folder that is then renamed
+// (or whose drive is unplugged): its record is kept, and the folder is put
+// back once it is there again.
+TEST_F(CopyTransactionSteps, RecordWhoseFolderIsGoneIsKeptAndFollowedOnceItIsBack) {
+    {
+        CopyTransaction transaction(install.path(), records.key());
+        stage(transaction);
+        ASSERT_TRUE(transaction.commit(3));
+    }
+    const std::wstring elsewhere = install.path() + L"-moved";
+    ASSERT_TRUE(MoveFileW(install.path().c_str(), elsewhere.c_str()));
+
+    const std::vector<RunRepair> missing = repairStoppedRuns(records.key());
+    const bool movedBack = MoveFileW(elsewhere.c_str(), install.path().c_str()) != 0;
+    ASSERT_TRUE(movedBack);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].outcome, JournalRepair::folderMissing);
+    EXPECT_EQ(missing[0].folder, install.path());
+    ASSERT_EQ(storedRuns(records.key()).size(), 1u);
+
+    EXPECT_EQ(repairOutcome(records.key()), JournalRepair::restored);
+    EXPECT_EQ(folderStateOf(install.path()), before);
+    EXPECT_TRUE(storedRuns(records.key()).empty());
+}
+
 TEST_F(CopyTransactionSteps, CompleteRunLeavesExactlyThePatchedFolder) {
     CopyTransaction transaction(install.path(), records.key());
     stage(transaction);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "copy/RepairBox.h"
 #include "copy/RunRecord.h"
 #include "copy/journal.h"
-#include "shell/StartupRepair.h"
 #include "tests/support/CopyFixture.h"
 #include "tests/support/MessageBoxPresser.h"
 #include "tests/support/StoppedRun.h"
@@ -68,7 +68,7 @@ TEST_P(StartupRepair, RepairsTheFolderAndSaysSoInOneBoxWithoutOwner) {
     const FolderState before = folderStateOf(install.path());
 
     MessageBoxPresser presser(nullptr);
-    repairInterruptedCopies(records.key(), L"");
+    repairWhenTheGameIsClosed(nullptr, records.key(), L"");
     presser.stop();
 
     if (startup.text == nullptr) {
@@ -111,5 +111,34 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"CutShort", Record::cutShort, false, L"前回のコピーの記録が読めないため、そのままにしました。",
                     L"error"}),
     [](const ::testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
+
+// A stopped run whose folder is not there (renamed, or on a drive not
+// plugged in): one question, whose default keeps the record for a later
+// start; "はい" lets it go, for a game that was removed. Nothing else is
+// shown, and nothing is touched.
+TEST(StartupRepairOfAMissingFolder, AsksWhetherToKeepTheRecord) {
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "forgotten" : "kept");
+        TempFolder install;
+        TestRecordsKey records;
+        const std::wstring gone = install.path() + L"\\removed";
+        RunRecord record;
+        ASSERT_TRUE(record.create(records.key(), gone, L"patch journal 2\nend\n"));
+
+        MessageBoxPresser presser(nullptr, [answer](const SeenMessageBox&, std::size_t) { return answer; });
+        const std::vector<RunRepair> repairs = repairWhenTheGameIsClosed(nullptr, records.key(), L"");
+        presser.stop();
+
+        ASSERT_EQ(presser.seen().size(), 1u);
+        const SeenMessageBox& box = presser.seen()[0];
+        EXPECT_EQ(box.text, missingFolderQuestion(gone));
+        EXPECT_NE(box.text.find(gone), std::wstring::npos);
+        EXPECT_EQ(box.buttons, (std::vector<int>{IDYES, IDNO}));
+        ASSERT_EQ(repairs.size(), 1u);
+        EXPECT_EQ(repairs[0].outcome, answer == IDYES ? JournalRepair::forgotten : JournalRepair::folderMissing);
+        EXPECT_EQ(storedRuns(records.key()).size(), answer == IDYES ? 0u : 1u);
+        EXPECT_TRUE(namesIn(install.path()).empty());
+    }
+}
 
 }  // namespace
