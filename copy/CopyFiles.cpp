@@ -298,7 +298,7 @@ CopyResult PatchSession::copyFiles() {
     // Planned and recorded before the first file is written; a link on the
     // way to any planned name, or a record that can't be written, stops the
     // copy with nothing changed.
-    CopyTransaction transaction(installFolder, runRecords);
+    CopyTransaction transaction(installFolder, runRecords, executableName);
     transaction.setRecordSeam(diskSeams.recordWrite, diskSeams.context);
     transaction.setMoveSeam(diskSeams.beforeMove, diskSeams.context);
     transaction.plan(files);

@@ -43,7 +43,7 @@ bool repairStoppedRunHere(PatchSession& session) {
         return false;
     }
     const std::vector<RunRepair> repairs =
-        repairWhenTheGameIsClosed(session.dialog, session.runRecords, session.executableName, &session.installFolder);
+        repairWhenTheGameIsClosed(session.dialog, session.runRecords, &session.installFolder);
     if (!repairsLetTheCopyStart(repairs)) {
         showRefusal(session.dialog, unrepairedRunText);
         return false;

@@ -41,8 +41,9 @@ std::size_t longestPathOf(const std::vector<PlannedPaths>& paths) {
 
 }  // namespace
 
-CopyTransaction::CopyTransaction(const std::wstring& installFolder, const std::wstring& recordsKey)
-    : folder_(installFolder), recordsKey_(recordsKey) {}
+CopyTransaction::CopyTransaction(const std::wstring& installFolder, const std::wstring& recordsKey,
+                                 const std::wstring& gameExecutable)
+    : folder_(installFolder), recordsKey_(recordsKey), game_(gameExecutable) {}
 
 void CopyTransaction::plan(const std::vector<PatchFileEntry>& files) {
     plan_ = planCopy(folder_, files);
@@ -76,7 +77,7 @@ bool CopyTransaction::writeJournal() {
     // Composed before the record exists: memory running out here must not
     // leave a record cut short.
     const std::wstring text = journalText(plan_.journal);
-    return record_.create(recordsKey_, folder_, text);
+    return record_.create(recordsKey_, folder_, game_, text);
 }
 
 UniqueHandle CopyTransaction::createStaged(std::size_t entry) {
@@ -451,7 +452,7 @@ RunRepair repairStoredRun(const std::wstring& recordsKey, const StoredRun& run, 
         repair.link = *link;
         return repair;
     }
-    if (gate.mayRepair != nullptr && !gate.mayRepair(run.folder, gate.context)) {
+    if (gate.mayRepair != nullptr && !gate.mayRepair(run.folder, run.game, gate.context)) {
         repair.outcome = JournalRepair::postponed;
         return repair;
     }

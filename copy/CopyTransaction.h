@@ -36,8 +36,10 @@ struct PlannedPaths {
 
 class CopyTransaction {
 public:
-    // The record goes under HKEY_LOCAL_MACHINE\<recordsKey>.
-    CopyTransaction(const std::wstring& installFolder, const std::wstring& recordsKey);
+    // The record goes under HKEY_LOCAL_MACHINE\<recordsKey>, naming the
+    // game's executable (empty: none), whose running holds its repair.
+    CopyTransaction(const std::wstring& installFolder, const std::wstring& recordsKey,
+                    const std::wstring& gameExecutable);
     CopyTransaction(const CopyTransaction&) = delete;
     CopyTransaction& operator=(const CopyTransaction&) = delete;
     // Lets go of the record and nothing else: an object dropped without a
@@ -124,6 +126,7 @@ private:
 
     std::wstring folder_;
     std::wstring recordsKey_;
+    std::wstring game_;
     std::optional<std::uint32_t> volume_;
     // Its journal is the record's plan, and gains the identities as the
     // run learns them.
@@ -169,12 +172,13 @@ struct RunRepair {
     std::vector<std::wstring> leftAlone;
 };
 
-// Asked with a stopped run's folder before anything there is touched; false
-// postpones that run's repair. For a folder that is not there,
+// Asked with a stopped run's folder and its game's executable (as its record
+// names them) before anything there is touched; false postpones that run's
+// repair. For a folder that is not there,
 // `forgetsMissingFolder` asks whether its record goes (the game was removed)
 // or stays (the folder may come back); without it the record stays.
 struct RepairGate {
-    bool (*mayRepair)(const std::wstring& folder, void* context) = nullptr;
+    bool (*mayRepair)(const std::wstring& folder, const std::wstring& game, void* context) = nullptr;
     bool (*forgetsMissingFolder)(const std::wstring& folder, void* context) = nullptr;
     void* context = nullptr;
 };

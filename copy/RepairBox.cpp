@@ -80,29 +80,24 @@ void showRepairBoxes(HWND owner, const std::vector<RunRepair>& repairs) {
 
 namespace {
 
-struct GameGate {
-    HWND owner;
-    const std::wstring& executableName;
-};
-
-bool gameClosedIn(const std::wstring& folder, void* context) {
-    const GameGate& gate = *static_cast<const GameGate*>(context);
-    return retryWhileRefused(gate.owner, [&] { return gameRunningRefusal(folder, gate.executableName); });
+// Each record is held by its own game: a patch program of one game repairs
+// another game's folder only once that game no longer runs there.
+bool gameClosedIn(const std::wstring& folder, const std::wstring& game, void* owner) {
+    return retryWhileRefused(static_cast<HWND>(owner), [&] { return gameRunningRefusal(folder, game); });
 }
 
 // The default button keeps the record: a drive plugged in again, or a
 // folder named back, lets the next start put the game right.
-bool playerForgetsFolder(const std::wstring& folder, void* context) {
-    const GameGate& gate = *static_cast<const GameGate*>(context);
-    return MessageBoxW(gate.owner, missingFolderQuestion(folder).c_str(), L"", MB_YESNO | MB_DEFBUTTON2) == IDYES;
+bool playerForgetsFolder(const std::wstring& folder, void* owner) {
+    return MessageBoxW(static_cast<HWND>(owner), missingFolderQuestion(folder).c_str(), L"", MB_YESNO | MB_DEFBUTTON2) ==
+           IDYES;
 }
 
 }  // namespace
 
 std::vector<RunRepair> repairWhenTheGameIsClosed(HWND owner, const std::wstring& recordsKey,
-                                                 const std::wstring& executableName, const std::wstring* onlyFolder) {
-    GameGate game{owner, executableName};
-    const RepairGate gate{gameClosedIn, playerForgetsFolder, &game};
+                                                 const std::wstring* onlyFolder) {
+    const RepairGate gate{gameClosedIn, playerForgetsFolder, owner};
     std::vector<RunRepair> repairs = onlyFolder != nullptr ? repairStoppedRunsIn(recordsKey, *onlyFolder, gate)
                                                            : repairStoppedRuns(recordsKey, gate);
     showRepairBoxes(owner, repairs);

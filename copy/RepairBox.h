@@ -16,13 +16,12 @@
 void showRepairBoxes(HWND owner, const std::vector<RunRepair>& repairs);
 
 // Repairs the stopped runs under `recordsKey` (only those of `onlyFolder`,
-// however its text is spelled, when it is given), each once the game no
-// longer runs from its folder: until then the retry box of Run's checks,
+// however its text is spelled, when it is given), each once the game its
+// record names no longer runs from its folder: until then the retry box of Run's checks,
 // where キャンセル leaves that run for later (postponed). A run whose folder
 // is not there is asked about (missingFolderQuestion): its record is kept
 // for later, or let go. Then the boxes of showRepairBoxes, owned by `owner`.
 std::vector<RunRepair> repairWhenTheGameIsClosed(HWND owner, const std::wstring& recordsKey,
-                                                 const std::wstring& executableName,
                                                  const std::wstring* onlyFolder = nullptr);
 
 // Whether every repair left its folder as a copy may start from.

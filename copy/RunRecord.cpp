@@ -9,6 +9,7 @@
 namespace {
 
 constexpr wchar_t folderValue[] = L"folder";
+constexpr wchar_t gameValue[] = L"game";
 // Pieces of at most this many code units, cut after a line feed.
 constexpr std::size_t pieceLength = 8192;
 // Subkey names tried for a new record: far more than runs ever stop.
@@ -67,7 +68,8 @@ std::wstring below(const std::wstring& recordsKey, const std::wstring& name) { r
 
 }  // namespace
 
-bool RunRecord::create(const std::wstring& recordsKey, const std::wstring& folder, const std::wstring& text) {
+bool RunRecord::create(const std::wstring& recordsKey, const std::wstring& folder, const std::wstring& game,
+                       const std::wstring& text) {
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, recordsKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         recordsAccess | gameKeyView, nullptr, records_.receive(), nullptr) != ERROR_SUCCESS) {
         records_.reset();
@@ -91,7 +93,8 @@ bool RunRecord::create(const std::wstring& recordsKey, const std::wstring& folde
     if (!key_.valid()) {
         return false;
     }
-    if (!writePieces(text) || !setBytes(key_.get(), folderValue, REG_SZ, folder.c_str(), folder.size() + 1) ||
+    if (!writePieces(text) || !setBytes(key_.get(), gameValue, REG_SZ, game.c_str(), game.size() + 1) ||
+        !setBytes(key_.get(), folderValue, REG_SZ, folder.c_str(), folder.size() + 1) ||
         RegFlushKey(key_.get()) != ERROR_SUCCESS) {
         remove();
         return false;
@@ -149,9 +152,10 @@ std::vector<StoredRun> storedRuns(const std::wstring& recordsKey) {
         if (RegEnumKeyExW(records.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
             break;
         }
-        StoredRun run{name, std::wstring(), std::wstring()};
+        StoredRun run{name, std::wstring(), std::wstring(), std::wstring()};
         const RegistryKey key = openKey(below(recordsKey, run.name), KEY_QUERY_VALUE);
         if (key.valid() && readText(key.get(), folderValue, REG_SZ, run.folder)) {
+            readText(key.get(), gameValue, REG_SZ, run.game);
             std::wstring piece;
             wchar_t digits[12];
             for (unsigned number = 0; readText(key.get(), numberName(number, digits), REG_BINARY, piece); ++number) {

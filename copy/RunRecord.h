@@ -8,6 +8,9 @@
 //   "0", "1", ...  the record's text in pieces of whole lines (REG_BINARY,
 //                  UTF-16LE), so that a plan of thousands of files never
 //                  makes one large value;
+//   "game"         the executable of the game the run patched (REG_SZ;
+//                  empty: none named), whose running from the folder holds
+//                  this record's repair, whichever patch program repairs it;
 //   "folder"       the install folder as the run used it (REG_SZ), written
 //                  after every piece of the plan: a run without it was cut
 //                  short before anything changed.
@@ -28,9 +31,11 @@ public:
     RunRecord(const RunRecord&) = delete;
     RunRecord& operator=(const RunRecord&) = delete;
 
-    // A new subkey under `recordsKey` holding `text` and `folder`, flushed
-    // to the disk. False when it can't be written: nothing is left then.
-    bool create(const std::wstring& recordsKey, const std::wstring& folder, const std::wstring& text);
+    // A new subkey under `recordsKey` holding `text`, `game` and `folder`,
+    // flushed to the disk. False when it can't be written: nothing is left
+    // then.
+    bool create(const std::wstring& recordsKey, const std::wstring& folder, const std::wstring& game,
+                const std::wstring& text);
     // Adds `text` after the pieces written, flushed. Allocates nothing.
     bool append(std::wstring_view text);
     // The same, left for the system to flush: what a power cut may lose
@@ -62,6 +67,7 @@ private:
 struct StoredRun {
     std::wstring name;    // its subkey
     std::wstring folder;  // empty: its writing was cut short
+    std::wstring game;    // the game's executable; empty: none named
     std::wstring text;
 };
 

@@ -78,7 +78,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // record: its folder, whichever it was, is put back, or the copy
     // finished, before the player sees the dialog again; each once the game
     // no longer runs from it, the player told in boxes with no owner.
-    repairWhenTheGameIsClosed(nullptr, patchSession.runRecords, patchSession.executableName);
+    repairWhenTheGameIsClosed(nullptr, patchSession.runRecords);
     const LoadedModule commonControls(LoadLibraryW(L"comctl32.dll"));
     if (commonControls.valid()) {
         registerProgressBarClass(commonControls.get());

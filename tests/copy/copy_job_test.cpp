@@ -209,7 +209,7 @@ void leaveAStoppedRunInTheFolder(TempFolder& install, const std::wstring& record
     install.write(L"game.exe", "MZ");
     install.write(L"a.bin", "new a of the stopped run");
     install.write(L"a.bin~old", "old a");
-    leaveStoppedRun(recordsKey, install.path(), {{L"a.bin", L"a.bin", L"a.bin~old"}});
+    leaveStoppedRun(recordsKey, install.path(), L"game.exe", {{L"a.bin", L"a.bin", L"a.bin~old"}});
 }
 
 // A stopped run in the folder typed (its repair at the start failed, or it

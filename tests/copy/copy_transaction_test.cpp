@@ -92,7 +92,7 @@ public:
 
 TEST_F(CopyTransactionSteps, PlanNamesEveryFileBesideItsDestination) {
     install.write(L"game.dat~new", "someone's file");
-    CopyTransaction transaction(install.path(), records.key());
+    CopyTransaction transaction(install.path(), records.key(), L"");
     transaction.plan(files);
 
     const std::vector<JournalEntry> expected = {
@@ -111,7 +111,7 @@ TEST_F(CopyTransactionSteps, PlanNamesEveryFileBesideItsDestination) {
 }
 
 TEST_F(CopyTransactionSteps, RecordHoldsTheFolderAndThePlanBeforeTheFirstFileIsStaged) {
-    CopyTransaction transaction(install.path(), records.key());
+    CopyTransaction transaction(install.path(), records.key(), L"");
     transaction.plan(files);
     ASSERT_TRUE(transaction.writeJournal());
 
@@ -123,7 +123,7 @@ TEST_F(CopyTransactionSteps, RecordHoldsTheFolderAndThePlanBeforeTheFirstFileIsS
     EXPECT_EQ(runs[0].folder, install.path());
     EXPECT_EQ(runs[0].text, journalText(transaction.journal()));
     // A second run gets a record of its own, never the first one's.
-    CopyTransaction second(install.path(), records.key());
+    CopyTransaction second(install.path(), records.key(), L"");
     second.plan(files);
     ASSERT_TRUE(second.writeJournal());
     runs = storedRuns(records.key());
@@ -150,7 +150,7 @@ TEST(RunRecordStore, LargePlanReadsBackWhole) {
     const std::wstring text = journalText(journal);
     ASSERT_GT(text.size(), 500000u);
     RunRecord record;
-    ASSERT_TRUE(record.create(records.key(), L"C:\\Game", text));
+    ASSERT_TRUE(record.create(records.key(), L"C:\\Game", L"", text));
     ASSERT_TRUE(record.append(journalCommittedLine));
 
     const std::vector<StoredRun> runs = storedRuns(records.key());
@@ -171,7 +171,7 @@ TEST_F(CopyTransactionSteps, StoppedAfterAnyMoveTheNextStartPutsTheFolderBack) {
         SCOPED_TRACE("stopped after move " + std::to_string(k));
         std::size_t steps = 0;
         {
-            CopyTransaction transaction(install.path(), records.key());
+            CopyTransaction transaction(install.path(), records.key(), L"");
             stage(transaction);
             if (HasFatalFailure()) {
                 return;
@@ -199,7 +199,7 @@ TEST_F(CopyTransactionSteps, StoppedAfterTheCommitIsRecordedTheNextStartComplete
     for (const std::size_t keptDeleted : {0u, 1u, 2u}) {
         SCOPED_TRACE("kept files deleted: " + std::to_string(keptDeleted));
         {
-            CopyTransaction transaction(install.path(), records.key());
+            CopyTransaction transaction(install.path(), records.key(), L"");
             stage(transaction);
             if (HasFatalFailure()) {
                 return;
@@ -231,7 +231,7 @@ TEST_F(CopyTransactionSteps, MovesLostAfterTheCommitWasRecordedAreMadeAgainByThe
         SCOPED_TRACE("moves kept by the disk: " + std::to_string(k));
         std::size_t steps = 0;
         {
-            CopyTransaction transaction(install.path(), records.key());
+            CopyTransaction transaction(install.path(), records.key(), L"");
             stage(transaction);
             if (HasFatalFailure()) {
                 return;
@@ -262,7 +262,7 @@ TEST_F(CopyTransactionSteps, MovesLostAfterTheCommitWasRecordedAreMadeAgainByThe
 // deleted: the game keeps it, and the record stays for a later start.
 TEST_F(CopyTransactionSteps, KeptFileStaysWhileItsNewFileIsNowhere) {
     {
-        CopyTransaction transaction(install.path(), records.key());
+        CopyTransaction transaction(install.path(), records.key(), L"");
         stage(transaction);
         ASSERT_TRUE(transaction.commit());
         ASSERT_TRUE(transaction.complete(0));
@@ -281,7 +281,7 @@ TEST_F(CopyTransactionSteps, KeptFileStaysWhileItsNewFileIsNowhere) {
 // back once it is there again.
 TEST_F(CopyTransactionSteps, RecordWhoseFolderIsGoneIsKeptAndFollowedOnceItIsBack) {
     {
-        CopyTransaction transaction(install.path(), records.key());
+        CopyTransaction transaction(install.path(), records.key(), L"");
         stage(transaction);
         ASSERT_TRUE(transaction.commit(3));
     }
@@ -302,7 +302,7 @@ TEST_F(CopyTransactionSteps, RecordWhoseFolderIsGoneIsKeptAndFollowedOnceItIsBac
 }
 
 TEST_F(CopyTransactionSteps, CompleteRunLeavesExactlyThePatchedFolder) {
-    CopyTransaction transaction(install.path(), records.key());
+    CopyTransaction transaction(install.path(), records.key(), L"");
     stage(transaction);
     ASSERT_TRUE(transaction.commit());
     ASSERT_TRUE(transaction.complete());
@@ -335,7 +335,7 @@ TEST(CopyTransactionNames, ADestinationSpelledAnotherWayIsTheFileThere) {
                                                {patch.file(L"1.src"), L"Data Folder\\x.dat.", 5},
                                                {patch.file(L"2.src"), shortFolder + L"\\y.dat", 5}};
     {
-        CopyTransaction stopped(install.path(), records.key());
+        CopyTransaction stopped(install.path(), records.key(), L"");
         stopped.plan(files);
         for (const JournalEntry& entry : stopped.journal().entries) {
             EXPECT_TRUE(entry.replaces()) << utf8(entry.destination);
@@ -347,7 +347,7 @@ TEST(CopyTransactionNames, ADestinationSpelledAnotherWayIsTheFileThere) {
     repairStoppedRuns(records.key());
     EXPECT_EQ(folderStateOf(install.path()), before);
 
-    CopyTransaction transaction(install.path(), records.key());
+    CopyTransaction transaction(install.path(), records.key(), L"");
     transaction.plan(files);
     ASSERT_TRUE(transaction.writeJournal());
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -370,7 +370,7 @@ TEST(CopyTransactionNames, ADestinationSpelledAnotherWayIsTheFileThere) {
 // A roll back that can't finish (another program holds a file the run made)
 // keeps the record, and the next start finishes it once the file is free.
 TEST_F(CopyTransactionSteps, RollBackThatFailsKeepsTheJournalForTheNextStart) {
-    CopyTransaction transaction(install.path(), records.key());
+    CopyTransaction transaction(install.path(), records.key(), L"");
     stage(transaction);
     ASSERT_TRUE(transaction.commit(3));  // game.dat replaced, new.dat in place
     UniqueHandle holder(
@@ -389,12 +389,12 @@ TEST_F(CopyTransactionSteps, RollBackThatFailsKeepsTheJournalForTheNextStart) {
 // The same stops, each undone by the run itself: the moves it counted, in
 // reverse, and the staged files it made.
 TEST_F(CopyTransactionSteps, StoppedAfterAnyMoveTheRollBackPutsTheFolderBack) {
-    CopyTransaction probe(install.path(), records.key());
+    CopyTransaction probe(install.path(), records.key(), L"");
     probe.plan(files);
     const std::size_t steps = probe.commitStepCount();
     for (std::size_t k = 0; k <= steps; ++k) {
         SCOPED_TRACE("rolled back after move " + std::to_string(k));
-        CopyTransaction transaction(install.path(), records.key());
+        CopyTransaction transaction(install.path(), records.key(), L"");
         ASSERT_NO_FATAL_FAILURE(stage(transaction));
         ASSERT_TRUE(transaction.commit(k));
 
@@ -412,7 +412,7 @@ TEST_F(CopyTransactionSteps, KilledWhileStagingTheNextStartDeletesTheStagedFiles
     for (const std::size_t k : {1u, 3u, 5u}) {
         SCOPED_TRACE("killed while staging file " + std::to_string(k));
         {
-            CopyTransaction transaction(install.path(), records.key());
+            CopyTransaction transaction(install.path(), records.key(), L"");
             ASSERT_NO_FATAL_FAILURE(stage(transaction, k));
         }
         ASSERT_NE(folderStateOf(install.path()), before);
@@ -453,7 +453,7 @@ TEST_P(SomeoneElsesFile, SurvivesTheFailureAndTheUndoing) {
                               : intruder.at == Intruded::stagedName ? L"readme.txt~new"
                                                                     : L"new.dat";
     {
-        CopyTransaction transaction(install.path(), records.key());
+        CopyTransaction transaction(install.path(), records.key(), L"");
         transaction.plan(files);
         ASSERT_TRUE(transaction.writeJournal());
         install.write(name, "someone else's");
@@ -519,7 +519,7 @@ INSTANTIATE_TEST_SUITE_P(
 // theirs: the repair stops, names it, and keeps the record for later.
 TEST_F(CopyTransactionSteps, StoppedRunsFileReplacedBySomeoneElseIsNeverDeleted) {
     {
-        CopyTransaction transaction(install.path(), records.key());
+        CopyTransaction transaction(install.path(), records.key(), L"");
         ASSERT_NO_FATAL_FAILURE(stage(transaction));
         ASSERT_TRUE(transaction.commit(2));  // game.dat moved aside, its new content in place
     }
@@ -543,7 +543,7 @@ TEST_F(CopyTransactionSteps, StoppedRunsFileReplacedBySomeoneElseIsNeverDeleted)
 // their file stays, named.
 TEST_F(CopyTransactionSteps, FileAtAKeptNameAfterTheCommitIsLeftAndNamed) {
     {
-        CopyTransaction transaction(install.path(), records.key());
+        CopyTransaction transaction(install.path(), records.key(), L"");
         ASSERT_NO_FATAL_FAILURE(stage(transaction));
         ASSERT_TRUE(transaction.commit());
         ASSERT_TRUE(transaction.complete(1));  // game.dat~old deleted, readme.txt~old not yet
@@ -577,7 +577,7 @@ TEST(JournalRepairFolder, ShortNameDestinationSurvivesAKillAndTheRepair) {
     patch.write(L"a.src", "the patch's");
     const FolderState before = folderStateOf(install.path());
     {
-        CopyTransaction transaction(install.path(), records.key());
+        CopyTransaction transaction(install.path(), records.key(), L"");
         transaction.plan({{patch.file(L"a.src"), shortName, 11}});
         ASSERT_TRUE(transaction.writeJournal());
         UniqueHandle staged = transaction.createStaged(0);
@@ -717,8 +717,8 @@ TEST(JournalRepairFolder, RecordsOfOneFolderAreFoundBySpellingsOfIt) {
     other.write(L"a.dat", "other's new a");
     other.write(L"a.dat~old", "other's old a");
     const std::vector<StoppedEntry> stopped{{L"a.dat", L"a.dat", L"a.dat~old"}};
-    ASSERT_NO_FATAL_FAILURE(leaveStoppedRun(records.key(), install.path(), stopped));
-    ASSERT_NO_FATAL_FAILURE(leaveStoppedRun(records.key(), other.path(), stopped));
+    ASSERT_NO_FATAL_FAILURE(leaveStoppedRun(records.key(), install.path(), L"", stopped));
+    ASSERT_NO_FATAL_FAILURE(leaveStoppedRun(records.key(), other.path(), L"", stopped));
     std::wstring spelled = install.path() + L"\\";
     CharLowerBuffW(spelled.data(), static_cast<DWORD>(spelled.size()));
 
@@ -748,12 +748,12 @@ TEST(JournalRepairFolder, LinkBelowTheFolderStopsThePlanAndTheRepair) {
 
     TempFolder patch;
     patch.write(L"a.src", "new a");
-    CopyTransaction transaction(install.path(), records.key());
+    CopyTransaction transaction(install.path(), records.key(), L"");
     transaction.plan({{patch.file(L"a.src"), L"data\\a.dat", 5}});
     EXPECT_EQ(transaction.firstLink(), L"data");
 
     RunRecord record;
-    ASSERT_TRUE(record.create(records.key(), install.path(),
+    ASSERT_TRUE(record.create(records.key(), install.path(), L"",
                               L"patch journal 2\nreplace\tdata\\a.dat~new\tdata\\a.dat\tdata\\a.dat~old\n"
                               L"new\tdata\\b.dat~new\tdata\\b.dat\nend\n"));
     const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
@@ -807,7 +807,7 @@ TEST(CommitOnTheDisk, FoldersTheMovesChangedAreFlushedBeforeTheCommittedLine) {
         const std::vector<PatchFileEntry> files = {{patch.file(L"a.src"), L"a.dat", 5},
                                                    {patch.file(L"b.src"), L"sub\\b.dat", 5}};
         diskEvents.clear();
-        CopyTransaction transaction(install.path(), records.key());
+        CopyTransaction transaction(install.path(), records.key(), L"");
         transaction.setRecordSeam(loggedRecordWrite, nullptr);
         transaction.setFolderFlushSeam(flushFails ? failedFolderFlush : loggedFolderFlush);
         transaction.plan(files);

@@ -210,13 +210,13 @@ TEST(RunLock, StartRepairsNothingWhileAnotherCopyHoldsTheLock) {
     TestRecordsKey records;
     install.write(L"a.dat", "new a");
     install.write(L"a.dat~old", "old a");
-    ASSERT_NO_FATAL_FAILURE(leaveStoppedRun(records.key(), install.path(), {{L"a.dat", L"a.dat", L"a.dat~old"}}));
+    ASSERT_NO_FATAL_FAILURE(leaveStoppedRun(records.key(), install.path(), L"", {{L"a.dat", L"a.dat", L"a.dat~old"}}));
     const FolderState before = folderStateOf(install.path());
     {
         LockHeldElsewhere other(records.key());
 
         MessageBoxPresser presser(nullptr);
-        const std::vector<RunRepair> repairs = repairWhenTheGameIsClosed(nullptr, records.key(), L"");
+        const std::vector<RunRepair> repairs = repairWhenTheGameIsClosed(nullptr, records.key());
         presser.stop();
 
         ASSERT_EQ(repairs.size(), 1u);

@@ -413,11 +413,47 @@ TEST_F(StartChecks, GameThatCantBeOpenedCountsAsRunningUnlessItHasEnded) {
 
 // --- A stopped run's repair while the game runs ---
 
-// A stopped run that had moved b.dat aside and put its new b.dat in place.
-void leaveRunStoppedInTheMoves(TempFolder& install, const std::wstring& recordsKey) {
+// A stopped run of the game `game` that had moved b.dat aside and put its
+// new b.dat in place.
+void leaveRunStoppedInTheMoves(TempFolder& install, const std::wstring& recordsKey,
+                               const std::wstring& game = L"Game.exe") {
     install.write(L"b.dat", "new b");
     install.write(L"b.dat~old", "old b");
-    leaveStoppedRun(recordsKey, install.path(), {{L"b.dat", L"b.dat", L"b.dat~old"}});
+    leaveStoppedRun(recordsKey, install.path(), game, {{L"b.dat", L"b.dat", L"b.dat~old"}});
+}
+
+// Two games patched with programs made by the same tool each left a
+// stopped run. The repair at the start of either program puts back the
+// folder whose game is not running, and waits for the other game: each
+// record is held by the game it names, not by the program that repairs it.
+TEST_F(StartChecks, EachStoppedRunWaitsForItsOwnGameOnly) {
+    TestRecordsKey stopped;
+    ASSERT_NO_FATAL_FAILURE(leaveRunStoppedInTheMoves(install, stopped.key()));
+    ASSERT_NO_FATAL_FAILURE(leaveRunStoppedInTheMoves(other, stopped.key(), L"Other.exe"));
+    StandInGame otherGame(other.file(L"Other.exe"), other.file(L"held.dat"));
+    const FolderState otherBefore = stateOf(other.path());
+
+    MessageBoxPresser presser(dialog.window(), [](const SeenMessageBox& box, std::size_t) {
+        return box.buttons == std::vector<int>{IDCANCEL, IDRETRY} ? IDCANCEL : IDOK;
+    });
+    const std::vector<RunRepair> repairs = repairWhenTheGameIsClosed(nullptr, stopped.key());
+    presser.stop();
+    otherGame.end();
+
+    ASSERT_EQ(repairs.size(), 2u);
+    const bool installFirst = repairs[0].folder == install.path();
+    EXPECT_EQ(repairs[installFirst ? 0 : 1].outcome, JournalRepair::restored);
+    EXPECT_EQ(repairs[installFirst ? 1 : 0].outcome, JournalRepair::postponed);
+    EXPECT_EQ(readWholeFile(install.file(L"b.dat")), "old b");
+    EXPECT_EQ(stateOf(other.path()), otherBefore);
+    ASSERT_EQ(storedRuns(stopped.key()).size(), 1u);
+    EXPECT_EQ(storedRuns(stopped.key())[0].folder, other.path());
+    bool askedAboutTheOtherGame = false;
+    for (const SeenMessageBox& box : presser.seen()) {
+        askedAboutTheOtherGame =
+            askedAboutTheOtherGame || box.text == L"「Other.exe」が実行中です。ゲームを終了してから再試行してください。";
+    }
+    EXPECT_TRUE(askedAboutTheOtherGame);
 }
 
 // Nothing is touched while the game runs from the folder: the retry box
@@ -443,7 +479,7 @@ TEST_F(StartChecks, RepairWaitsForTheGameToEnd) {
             }
             return IDOK;
         });
-        const std::vector<RunRepair> repairs = repairWhenTheGameIsClosed(nullptr, stopped.key(), L"Game.exe");
+        const std::vector<RunRepair> repairs = repairWhenTheGameIsClosed(nullptr, stopped.key());
         presser.stop();
         game.end();
 
@@ -487,7 +523,7 @@ TEST_F(StartChecks, RepairThatCantFinishNamesWhatHoldsIt) {
         }
 
         MessageBoxPresser presser(dialog.window());
-        const std::vector<RunRepair> repairs = repairWhenTheGameIsClosed(nullptr, stopped.key(), L"Game.exe");
+        const std::vector<RunRepair> repairs = repairWhenTheGameIsClosed(nullptr, stopped.key());
         presser.stop();
 
         ASSERT_EQ(repairs.size(), 1u);

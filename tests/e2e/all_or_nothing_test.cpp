@@ -502,7 +502,7 @@ TEST_F(AllOrNothing, RepairWaitsForTheRunningGame) {
     const Snapshot before = filesUnder(gameFolder);
     ASSERT_TRUE(MoveFileW(installedFile(L"b.dat").c_str(), installedFile(L"b.dat~old").c_str()));
     gameParent.write(L"Game Folder\\b.dat", patternBytes(6000, 33));
-    ASSERT_NO_FATAL_FAILURE(leaveStoppedRun(runRecordsKey, gameFolder, {{L"b.dat", L"b.dat", L"b.dat~old"}}));
+    ASSERT_NO_FATAL_FAILURE(leaveStoppedRun(runRecordsKey, gameFolder, L"Velk.exe", {{L"b.dat", L"b.dat", L"b.dat~old"}}));
     const Snapshot stopped = filesUnder(gameFolder);
     RunningGame game(installedFile(L"Velk.exe"), gameFolder, installedFile(L"data\\a.dat"));
     ASSERT_TRUE(game.holds());

@@ -63,12 +63,12 @@ TEST_P(StartupRepair, RepairsTheFolderAndSaysSoInOneBoxWithoutOwner) {
     install.write(L"b.dat", "new b");
     RunRecord record;
     if (startup.record != Record::none) {
-        ASSERT_TRUE(record.create(records.key(), install.path(), recordText(startup.record, install)));
+        ASSERT_TRUE(record.create(records.key(), install.path(), L"", recordText(startup.record, install)));
     }
     const FolderState before = folderStateOf(install.path());
 
     MessageBoxPresser presser(nullptr);
-    repairWhenTheGameIsClosed(nullptr, records.key(), L"");
+    repairWhenTheGameIsClosed(nullptr, records.key());
     presser.stop();
 
     if (startup.text == nullptr) {
@@ -123,10 +123,10 @@ TEST(StartupRepairOfAMissingFolder, AsksWhetherToKeepTheRecord) {
         TestRecordsKey records;
         const std::wstring gone = install.path() + L"\\removed";
         RunRecord record;
-        ASSERT_TRUE(record.create(records.key(), gone, L"patch journal 2\nend\n"));
+        ASSERT_TRUE(record.create(records.key(), gone, L"", L"patch journal 2\nend\n"));
 
         MessageBoxPresser presser(nullptr, [answer](const SeenMessageBox&, std::size_t) { return answer; });
-        const std::vector<RunRepair> repairs = repairWhenTheGameIsClosed(nullptr, records.key(), L"");
+        const std::vector<RunRepair> repairs = repairWhenTheGameIsClosed(nullptr, records.key());
         presser.stop();
 
         ASSERT_EQ(presser.seen().size(), 1u);

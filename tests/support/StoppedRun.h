@@ -65,9 +65,10 @@ inline std::wstring stoppedRunText(const std::wstring& folder, const std::vector
     return journalText(stoppedJournal(folder, entries, committed));
 }
 
-// The record of such a run under `recordsKey`.
-inline void leaveStoppedRun(const std::wstring& recordsKey, const std::wstring& folder,
+// The record of such a run under `recordsKey`, of the game whose executable
+// is `game` (empty: none named).
+inline void leaveStoppedRun(const std::wstring& recordsKey, const std::wstring& folder, const std::wstring& game,
                             const std::vector<StoppedEntry>& entries, bool committed = false) {
     RunRecord record;
-    ASSERT_TRUE(record.create(recordsKey, folder, stoppedRunText(folder, entries, committed)));
+    ASSERT_TRUE(record.create(recordsKey, folder, game, stoppedRunText(folder, entries, committed)));
 }
