@@ -22,17 +22,10 @@
 #include "copy/CopyPlan.h"
 #include "copy/OwnFiles.h"
 #include "copy/RunRecord.h"
+#include "copy/RunRepair.h"
 #include "copy/journal.h"
 #include "core/HandleOwners.h"
 #include "core/PatchFileEntry.h"
-
-// The full paths of one planned file. Worked out once, so that putting the
-// folder back needs no memory.
-struct PlannedPaths {
-    std::wstring destination;
-    std::wstring staged;
-    std::wstring kept;  // empty: the destination is new
-};
 
 class CopyTransaction {
 public:
@@ -144,50 +137,3 @@ private:
     void* moveSeamContext_ = nullptr;
     BOOL(WINAPI* flushFolder_)(HANDLE folder) = FlushFileBuffers;
 };
-
-// What became of one stopped run's record.
-enum class JournalRepair {
-    none,         // no record, or one whose run had changed no game file: deleted
-    restored,     // the folder was put back as before the stopped run
-    completed,    // the stopped run had put every file in place: finished
-    unreadable,   // a record not to be followed: left as it is
-    throughLink,  // a path of the record leads through a link: nothing done, the record stays
-    failed,       // a step failed: the record stays for the next start
-    postponed,    // the gate said not now (the game runs there): nothing done, the record stays
-    busy,         // another copy of the program runs or repairs (another session): nothing done
-    // Its folder is not there (renamed, or on a drive not plugged in): the
-    // record stays, to be followed once the folder is back.
-    folderMissing,
-    forgotten,    // its folder is not there, and the player let the record go
-};
-
-struct RunRepair {
-    JournalRepair outcome = JournalRepair::none;
-    std::wstring folder;  // the install folder the run used
-    std::wstring place;   // where the record is (for a record left as it is)
-    std::wstring link;    // the link found, as the record names it (throughLink)
-    std::wstring blocked; // the first path that could not be moved or deleted (failed)
-    bool blockedByOther = false;  // what is there is someone else's file, in the way of the game's own
-    // Files at the record's names that are not the run's: left untouched.
-    std::vector<std::wstring> leftAlone;
-};
-
-// Asked with a stopped run's folder and its game's executable (as its record
-// names them) before anything there is touched; false postpones that run's
-// repair. For a folder that is not there,
-// `forgetsMissingFolder` asks whether its record goes (the game was removed)
-// or stays (the folder may come back); without it the record stays.
-struct RepairGate {
-    bool (*mayRepair)(const std::wstring& folder, const std::wstring& game, void* context) = nullptr;
-    bool (*forgetsMissingFolder)(const std::wstring& folder, void* context) = nullptr;
-    void* context = nullptr;
-};
-
-// Repairs every stopped run recorded under `recordsKey`, whatever folder it
-// used; one outcome for each record found.
-std::vector<RunRepair> repairStoppedRuns(const std::wstring& recordsKey, RepairGate gate = {});
-
-// Repairs the stopped runs recorded for `installFolder` (the same folder
-// however its text is spelled); none when there are none.
-std::vector<RunRepair> repairStoppedRunsIn(const std::wstring& recordsKey, const std::wstring& installFolder,
-                                           RepairGate gate = {});

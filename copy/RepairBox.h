@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "copy/CopyTransaction.h"
+#include "copy/RunRepair.h"
 
 // One box per repair that did something or found something in the way,
 // owned by `owner` (none before the dialog exists): one that could not

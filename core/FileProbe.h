@@ -31,7 +31,9 @@ bool pathExists(const wchar_t* path);
 // Whether the path names a folder, by its attributes (a drive root counts).
 bool isFolderAt(const std::wstring& path);
 
-// Whether the path names a file (not a folder), by its attributes.
+// Whether the path names a file (not a folder), by its attributes. (This
+// question, the whole file's bytes and the folder tree are the publisher's
+// tools' and the tests': FileProbeTools.cpp.)
 bool isFileAt(const std::wstring& path);
 
 // The attributes by which a user protects a file: read-only, hidden, system.

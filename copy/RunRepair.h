@@ -1,0 +1,123 @@
+// The repair of a copy that stopped part way, from its record (copy/RunRecord.h):
+// a run stopped before its commit was recorded is put back, one stopped
+// after it is finished forward. Each file is judged by the identity found
+// at the names the record gives (copy/OwnFiles.h), so that it holds
+// wherever the run stopped and only the run's own files move or go. The
+// run's own roll-back and completion (copy/CopyTransaction.h) take the same
+// steps on the record they hold in memory: one undo and one finish.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "copy/OwnFiles.h"
+#include "copy/journal.h"
+
+// The full paths of one planned file. Worked out once, so that putting the
+// folder back needs no memory.
+struct PlannedPaths {
+    std::wstring destination;
+    std::wstring staged;
+    std::wstring kept;  // empty: the destination is new
+};
+
+// The first link on the way from `folder` to any name of `journal`'s
+// entries (as the record names it up to the link); nothing when there is
+// none.
+std::optional<std::wstring> firstLinkOf(const std::wstring& folder, const Journal& journal);
+
+// The full paths of the record's names below `folder`.
+std::vector<PlannedPaths> pathsOf(const std::wstring& folder, const Journal& journal);
+
+// The run's own undoing and finishing take the same steps, on the record
+// it holds in memory: they collect nothing (memory may have run out), with
+// the room of their moves made by the plan.
+struct RepairSteps {
+    FileMover& mover;
+    std::uint32_t volume = 0;               // the install folder's
+    // Every move of the commit was made by this process and is on the disk:
+    // none is made again.
+    bool movesMade = false;
+    std::size_t keptLeftToDelete = SIZE_MAX;  // for tests: a run stopped among its deletions
+    bool changed = false;                   // a game file was put back, or a file of the run's taken out of place
+    const std::wstring* blocked = nullptr;  // the first path that could not be moved or deleted
+    bool blockedByOther = false;            // ... because someone else's file is there
+    // Files at the record's names that are not the run's; none collected
+    // when null.
+    std::vector<std::wstring>* leftAlone = nullptr;
+
+    void leave(const std::wstring& path) {
+        if (leftAlone != nullptr) {
+            leftAlone->push_back(path);
+        }
+    }
+
+    bool stopAt(const std::wstring& path, bool byOther = false) {
+        if (blocked == nullptr) {
+            blocked = &path;
+            blockedByOther = byOther;
+        }
+        return false;
+    }
+};
+
+// Puts back every entry of a run stopped before its commit was recorded:
+// in reverse order, so that a destination listed twice gets back what the
+// first of its entries found there. Every file is tried even after a
+// failure. True when nothing of the run's is left out of place.
+bool restoreAll(const std::vector<PlannedPaths>& paths, const Journal& journal, RepairSteps& steps);
+
+// Finishes every entry of a run whose commit was recorded, in list order, as
+// the commit moved them; every file is tried even after a failure. True when
+// every file is in place and no kept file is left.
+bool finishAll(const std::vector<PlannedPaths>& paths, const Journal& journal, RepairSteps& steps);
+
+// What became of one stopped run's record.
+enum class JournalRepair {
+    none,         // no record, or one whose run had changed no game file: deleted
+    restored,     // the folder was put back as before the stopped run
+    completed,    // the stopped run had put every file in place: finished
+    unreadable,   // a record not to be followed: left as it is
+    throughLink,  // a path of the record leads through a link: nothing done, the record stays
+    failed,       // a step failed: the record stays for the next start
+    postponed,    // the gate said not now (the game runs there): nothing done, the record stays
+    busy,         // another copy of the program runs or repairs (another session): nothing done
+    // Its folder is not there (renamed, or on a drive not plugged in): the
+    // record stays, to be followed once the folder is back.
+    folderMissing,
+    forgotten,    // its folder is not there, and the player let the record go
+};
+
+struct RunRepair {
+    JournalRepair outcome = JournalRepair::none;
+    std::wstring folder;  // the install folder the run used
+    std::wstring place;   // where the record is (for a record left as it is)
+    std::wstring link;    // the link found, as the record names it (throughLink)
+    std::wstring blocked; // the first path that could not be moved or deleted (failed)
+    bool blockedByOther = false;  // what is there is someone else's file, in the way of the game's own
+    // Files at the record's names that are not the run's: left untouched.
+    std::vector<std::wstring> leftAlone;
+};
+
+// Asked with a stopped run's folder and its game's executable (as its record
+// names them) before anything there is touched; false postpones that run's
+// repair. For a folder that is not there,
+// `forgetsMissingFolder` asks whether its record goes (the game was removed)
+// or stays (the folder may come back); without it the record stays.
+struct RepairGate {
+    bool (*mayRepair)(const std::wstring& folder, const std::wstring& game, void* context) = nullptr;
+    bool (*forgetsMissingFolder)(const std::wstring& folder, void* context) = nullptr;
+    void* context = nullptr;
+};
+
+// Repairs every stopped run recorded under `recordsKey`, whatever folder it
+// used; one outcome for each record found.
+std::vector<RunRepair> repairStoppedRuns(const std::wstring& recordsKey, RepairGate gate = {});
+
+// Repairs the stopped runs recorded for `installFolder` (the same folder
+// however its text is spelled); none when there are none.
+std::vector<RunRepair> repairStoppedRunsIn(const std::wstring& recordsKey, const std::wstring& installFolder,
+                                           RepairGate gate = {});
