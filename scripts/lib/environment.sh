@@ -173,17 +173,28 @@ wine_environment() {
     export WINEDLLOVERRIDES='mscoree,mshtml='
 }
 
+# Makes $WINEPREFIX afresh with wineboot; $1 names the kind of prefix.
+boot_new_prefix() {
+    echo "== creating the $1 $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    wineboot -i </dev/null >/dev/null 2>&1
+    wineserver -w
+}
+
+# Starts the server of $WINEPREFIX for this session, outside any captured
+# pipe: Wine's services inherit the first Wine process's output, and ctest
+# would wait on it for ever.
+start_prefix_server() {
+    wineserver -p </dev/null >/dev/null 2>&1
+    wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
 # Creates the Wine prefix once, then starts its server for this session.
-# The server is started outside any captured pipe: Wine's services inherit
-# the first Wine process's output, and ctest would wait on it for ever.
 prepare_wine_prefix() {
     wine_environment "$1"
     if [ ! -f "$WINEPREFIX/.patch-ready" ]; then
-        echo "== creating the Wine prefix $WINEPREFIX"
-        rm -rf "$WINEPREFIX"
-        mkdir -p "$WINEPREFIX"
-        wineboot -i </dev/null >/dev/null 2>&1
-        wineserver -w
+        boot_new_prefix "Wine prefix"
         # Without a window manager every window close waits for one.
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
         # The dialog's font, with proportional Japanese glyphs.
@@ -195,32 +206,26 @@ prepare_wine_prefix() {
         wineserver -w
         touch "$WINEPREFIX/.patch-ready"
     fi
-    wineserver -p </dev/null >/dev/null 2>&1
-    wine cmd /c exit </dev/null >/dev/null 2>&1
+    start_prefix_server
 }
 
 # The prefix in which 64-bit Wine runs the player's 32-bit build in its WoW64
 # mode (build/wine-run on the 64-bit route): made once, with the 32-bit
 # Windows DLLs of libwine:i386, which fill its syswow64; then its server is
-# started for this session, outside any captured pipe, and stopped with it.
+# started for this session (no window driver: no display), and stopped with
+# it.
 prepare_wow64_prefix() {
-    local prefix=$1
     (
-        export WINEPREFIX=$prefix WINELOADER=/usr/lib/wine/wine64 WINEDLLPATH=/usr/lib/i386-linux-gnu/wine
+        export WINEPREFIX=$1 WINELOADER=/usr/lib/wine/wine64 WINEDLLPATH=/usr/lib/i386-linux-gnu/wine
         export PATH="$top/scripts/lib/wine64:$PATH" WINEDEBUG=-all
-        if [ ! -f "$prefix/.patch-ready" ]; then
-            echo "== creating the WoW64 Wine prefix $prefix"
-            rm -rf "$prefix"
-            mkdir -p "$prefix"
-            wineboot -i </dev/null >/dev/null 2>&1
-            wineserver -w
-            touch "$prefix/.patch-ready"
-        fi
         unset DISPLAY
-        wineserver -p </dev/null >/dev/null 2>&1
-        wine cmd /c exit </dev/null >/dev/null 2>&1
+        if [ ! -f "$WINEPREFIX/.patch-ready" ]; then
+            boot_new_prefix "WoW64 Wine prefix"
+            touch "$WINEPREFIX/.patch-ready"
+        fi
+        start_prefix_server
     )
-    PATCH_WOW64_PREFIX=$prefix
+    PATCH_WOW64_PREFIX=$1
 }
 
 # Starts the given program of this build under Wine, in the background and

@@ -82,6 +82,16 @@ public:
         }
     }
 
+    // The patched folder as it was before the patch, for the next case.
+    void backToTheStart() {
+        for (const auto& [name, bytes] : before) {
+            install.write(name, bytes);
+        }
+        DeleteFileW(install.file(L"new.dat").c_str());
+        DeleteFileW(install.file(L"twice.dat").c_str());
+        ASSERT_EQ(folderStateOf(install.path()), before);
+    }
+
     TempFolder patch;
     TempFolder install;
     TestRecordsKey records;
@@ -212,13 +222,7 @@ TEST_F(CopyTransactionSteps, StoppedAfterTheCommitIsRecordedTheNextStartComplete
         EXPECT_EQ(repairOutcome(records.key()), JournalRepair::completed);
 
         EXPECT_EQ(folderStateOf(install.path()), patched);
-        // Back to the start for the next case.
-        for (const auto& [name, bytes] : before) {
-            install.write(name, bytes);
-        }
-        DeleteFileW(install.file(L"new.dat").c_str());
-        DeleteFileW(install.file(L"twice.dat").c_str());
-        ASSERT_EQ(folderStateOf(install.path()), before);
+        ASSERT_NO_FATAL_FAILURE(backToTheStart());
     }
 }
 
@@ -249,12 +253,7 @@ TEST_F(CopyTransactionSteps, MovesLostAfterTheCommitWasRecordedAreMadeAgainByThe
         if (k == steps) {
             break;
         }
-        for (const auto& [name, bytes] : before) {
-            install.write(name, bytes);
-        }
-        DeleteFileW(install.file(L"new.dat").c_str());
-        DeleteFileW(install.file(L"twice.dat").c_str());
-        ASSERT_EQ(folderStateOf(install.path()), before);
+        ASSERT_NO_FATAL_FAILURE(backToTheStart());
     }
 }
 
