@@ -32,9 +32,10 @@ std::optional<std::wstring> firstLinkOf(const std::wstring& folder, const Journa
 // The full paths of the record's names below `folder`.
 std::vector<PlannedPaths> pathsOf(const std::wstring& folder, const Journal& journal);
 
-// The run's own undoing and finishing take the same steps, on the record
-// it holds in memory: they collect nothing (memory may have run out), with
-// the room of their moves made by the plan.
+// What a repair did, what it left and where it stopped. The start's repair
+// collects the files it left alone; the run's own roll-back and completion,
+// which may run once memory has run out, collect nothing and move files with
+// the room the plan made.
 struct RepairSteps {
     FileMover& mover;
     std::uint32_t volume = 0;               // the install folder's
