@@ -4,7 +4,9 @@ add_link_options(-static -Wl,--no-insert-timestamp)
 
 # Every test executable runs under Wine through this wrapper, which pins the
 # private prefix, the Japanese ANSI code page and a quiet Wine.
-set(PATCH_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+# A build made by the tests (a publisher's) names the tests' own prefix,
+# booted already: Wine would take half a minute to make one for it.
+set(PATCH_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The Wine prefix this build's programs run in")
 # A 64-bit build runs under 64-bit Wine only, in a 64-bit prefix of its own:
 # it is the build for a Linux that cannot run 32-bit programs.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)

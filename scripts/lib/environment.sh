@@ -173,13 +173,36 @@ wine_environment() {
     export WINEDLLOVERRIDES='mscoree,mshtml='
 }
 
-# Makes $WINEPREFIX afresh with wineboot; $1 names the kind of prefix.
+# Makes $WINEPREFIX afresh, as wineboot makes a new prefix; $1 names the
+# kind of prefix. wineboot takes about 24 s here and the commands make many
+# prefixes (each trial its own), so it boots one pristine prefix for each
+# kind of Wine (the loader, the DLL path and the locale it is started with)
+# into build/wine-templates/, once, and every new prefix is a copy of it
+# (about 3 s). Nothing in a prefix names its own folder.
 boot_new_prefix() {
     echo "== creating the $1 $WINEPREFIX"
+    local kind template
+    kind=$(printf '%s|%s|%s|%s' "$(command -v wine)" "${WINELOADER:-}" "${WINEDLLPATH:-}" "${LC_ALL:-}" |
+        md5sum | cut -c1-12)
+    template="$top/build/wine-templates/$kind"
+    if [ ! -f "$template/.patch-booted" ]; then
+        local booting="$template.booting.$$"
+        rm -rf "$booting"
+        mkdir -p "$booting"
+        WINEPREFIX="$booting" wineboot -i </dev/null >/dev/null 2>&1
+        WINEPREFIX="$booting" wineserver -w
+        touch "$booting/.patch-booted"
+        if [ -f "$template/.patch-booted" ]; then
+            rm -rf "$booting"  # another command booted it meanwhile
+        else
+            rm -rf "$template"
+            mv "$booting" "$template"
+        fi
+    fi
     rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    wineboot -i </dev/null >/dev/null 2>&1
-    wineserver -w
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    cp -a "$template" "$WINEPREFIX"
+    rm -f "$WINEPREFIX/.patch-booted"
 }
 
 # Starts the server of $WINEPREFIX for this session, outside any captured
