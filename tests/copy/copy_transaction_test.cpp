@@ -82,6 +82,22 @@ public:
         }
     }
 
+    // A run dropped after `moves` moves of its commit, as a process killed
+    // there; or, `committed`, one whose committed line reached the disk while
+    // the moves after those did not (a power cut). The commit's moves in all.
+    std::size_t leaveRunStoppedAfter(std::size_t moves, bool committed) {
+        CopyTransaction transaction(install.path(), records.key(), L"");
+        stage(transaction);
+        if (HasFatalFailure()) {
+            return 0;
+        }
+        EXPECT_TRUE(transaction.commit(moves));
+        if (committed) {
+            EXPECT_TRUE(transaction.complete(0));
+        }
+        return transaction.commitStepCount();
+    }
+
     // The patched folder as it was before the patch, for the next case.
     void backToTheStart() {
         for (const auto& [name, bytes] : before) {
@@ -179,15 +195,9 @@ TEST(RunRecordStore, LargePlanReadsBackWhole) {
 TEST_F(CopyTransactionSteps, StoppedAfterAnyMoveTheNextStartPutsTheFolderBack) {
     for (std::size_t k = 0;; ++k) {
         SCOPED_TRACE("stopped after move " + std::to_string(k));
-        std::size_t steps = 0;
-        {
-            CopyTransaction transaction(install.path(), records.key(), L"");
-            stage(transaction);
-            if (HasFatalFailure()) {
-                return;
-            }
-            ASSERT_TRUE(transaction.commit(k));
-            steps = transaction.commitStepCount();
+        const std::size_t steps = leaveRunStoppedAfter(k, false);
+        if (HasFailure()) {
+            return;
         }
         ASSERT_EQ(storedRuns(records.key()).size(), 1u);
 
@@ -233,16 +243,9 @@ TEST_F(CopyTransactionSteps, StoppedAfterTheCommitIsRecordedTheNextStartComplete
 TEST_F(CopyTransactionSteps, MovesLostAfterTheCommitWasRecordedAreMadeAgainByTheNextStart) {
     for (std::size_t k = 0;; ++k) {
         SCOPED_TRACE("moves kept by the disk: " + std::to_string(k));
-        std::size_t steps = 0;
-        {
-            CopyTransaction transaction(install.path(), records.key(), L"");
-            stage(transaction);
-            if (HasFatalFailure()) {
-                return;
-            }
-            ASSERT_TRUE(transaction.commit(k));
-            ASSERT_TRUE(transaction.complete(0));
-            steps = transaction.commitStepCount();
+        const std::size_t steps = leaveRunStoppedAfter(k, true);
+        if (HasFailure()) {
+            return;
         }
         ASSERT_EQ(storedRuns(records.key()).size(), 1u);
 
