@@ -84,18 +84,16 @@ public:
 
     // A run dropped after `moves` moves of its commit, as a process killed
     // there; or, `committed`, one whose committed line reached the disk while
-    // the moves after those did not (a power cut). The commit's moves in all.
-    std::size_t leaveRunStoppedAfter(std::size_t moves, bool committed) {
+    // the moves after those did not (a power cut). `steps`: the commit's
+    // moves in all.
+    void leaveRunStoppedAfter(std::size_t moves, bool committed, std::size_t& steps) {
         CopyTransaction transaction(install.path(), records.key(), L"");
-        stage(transaction);
-        if (HasFatalFailure()) {
-            return 0;
-        }
-        EXPECT_TRUE(transaction.commit(moves));
+        ASSERT_NO_FATAL_FAILURE(stage(transaction));
+        ASSERT_TRUE(transaction.commit(moves));
         if (committed) {
-            EXPECT_TRUE(transaction.complete(0));
+            ASSERT_TRUE(transaction.complete(0));
         }
-        return transaction.commitStepCount();
+        steps = transaction.commitStepCount();
     }
 
     // The patched folder as it was before the patch, for the next case.
@@ -195,10 +193,8 @@ TEST(RunRecordStore, LargePlanReadsBackWhole) {
 TEST_F(CopyTransactionSteps, StoppedAfterAnyMoveTheNextStartPutsTheFolderBack) {
     for (std::size_t k = 0;; ++k) {
         SCOPED_TRACE("stopped after move " + std::to_string(k));
-        const std::size_t steps = leaveRunStoppedAfter(k, false);
-        if (HasFailure()) {
-            return;
-        }
+        std::size_t steps = 0;
+        ASSERT_NO_FATAL_FAILURE(leaveRunStoppedAfter(k, false, steps));
         ASSERT_EQ(storedRuns(records.key()).size(), 1u);
 
         // Before the first move only the run's staged files were there:
@@ -243,10 +239,8 @@ TEST_F(CopyTransactionSteps, StoppedAfterTheCommitIsRecordedTheNextStartComplete
 TEST_F(CopyTransactionSteps, MovesLostAfterTheCommitWasRecordedAreMadeAgainByTheNextStart) {
     for (std::size_t k = 0;; ++k) {
         SCOPED_TRACE("moves kept by the disk: " + std::to_string(k));
-        const std::size_t steps = leaveRunStoppedAfter(k, true);
-        if (HasFailure()) {
-            return;
-        }
+        std::size_t steps = 0;
+        ASSERT_NO_FATAL_FAILURE(leaveRunStoppedAfter(k, true, steps));
         ASSERT_EQ(storedRuns(records.key()).size(), 1u);
 
         EXPECT_EQ(repairOutcome(records.key()), JournalRepair::completed);
