@@ -245,12 +245,11 @@ void showProgressView(HWND dialog) {
     HWND progressBar = GetDlgItem(dialog, IDC_PROGRESS);
     SendMessageW(progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     setProgress(progressBar, 0);
-    // Disabling Run took the keyboard focus with it. With no focus, the
-    // system hands the keys to the active dialog as system keys
+    // Disabling Run would take the keyboard focus with it. With no focus,
+    // the system hands the keys to the active dialog as system keys
     // (WM_SYSKEYDOWN), which the dialog manager ignores: Esc would no longer
-    // ask to cancel. The bar takes the focus instead, where Enter still does
-    // nothing (the default button, Run, is disabled). The dialog's own
-    // thread moves it (see showFinishedView).
+    // ask to cancel. The bar takes the focus first, where Enter does nothing
+    // once Run, the default button, is disabled.
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(progressBar), TRUE);
 }
 
@@ -269,7 +268,6 @@ void showFinishedView(HWND dialog) {
 }
 
 CopyResult PatchSession::copyFiles() {
-    showProgressView(dialog);
     // A patch of which nothing was found beside the program (started from
     // inside an archive viewer, or from a folder the program can't name)
     // copies nothing: that is no success to report.

@@ -92,6 +92,10 @@ bool PatchSession::startCopyJob(const wchar_t* folderText) {
         return false;
     }
 
+    // The view changes here, on the dialog's thread, before Run is
+    // disabled: the focus is on the bar by then, and a key the player
+    // presses at once (Esc) never meets a dialog without focus.
+    showProgressView(dialog);
     EnableWindow(GetDlgItem(dialog, IDC_RUN), FALSE);
     // A thread that can't be created leaves Run disabled and no worker to
     // wait for; Cancel and the close box still end the dialog.

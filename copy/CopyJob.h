@@ -7,8 +7,8 @@
 DWORD WINAPI copyWorker(LPVOID parameter);
 
 // The dialog while the copy runs: the progress bar in place of the folder
-// choice and the space display, the prompt "コピー中...". Called on the
-// worker; the dialog's own thread serves the window calls.
+// choice and the space display, the prompt "コピー中...", the focus on the
+// bar. Shown by the job start on the dialog's thread.
 void showProgressView(HWND dialog);
 
 // The dialog once every file is in place: the bar full, the prompt

@@ -149,6 +149,21 @@ TEST_F(CopyJob, CompleteJobShowsTheEndStateAndPostsNothing) {
     EXPECT_FALSE(session.isWorkerRunning());
 }
 
+// Disabling the focused Run leaves a dialog without focus, where Esc no
+// longer asks to cancel; the bar has the focus before the worker runs.
+TEST_F(CopyJob, TheBarHasTheFocusAsSoonAsTheJobStarts) {
+    install.write(L"game.exe", "MZ");
+    SetFocus(dialog.control(IDC_RUN));
+    ASSERT_EQ(GetFocus(), dialog.control(IDC_RUN));
+
+    // Before the worker can get anywhere: this thread is not serving it yet.
+    ASSERT_TRUE(start(install.path()));
+    EXPECT_EQ(GetFocus(), dialog.control(IDC_PROGRESS));
+    EXPECT_TRUE(IsWindowVisible(dialog.control(IDC_PROGRESS)));
+    EXPECT_FALSE(IsWindowEnabled(dialog.control(IDC_RUN)));
+    EXPECT_EQ(finish(), 0u);
+}
+
 struct FailedJobCase {
     const char* name;
     void (*breakSecondEntry)(CopyJob&);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "copy/ChunkSize.h"
+#include "copy/CopyJob.h"
 #include "core/FileProbe.h"
 #include "core/GameRegistryView.h"
 #include "core/PatchSession.h"
@@ -109,9 +110,11 @@ public:
         return 0;
     }
 
-    // Runs copyFiles on a worker thread while this thread serves the dialog.
+    // Runs copyFiles on a worker thread while this thread serves the dialog,
+    // after the progress view the job start shows.
     CopyResult copy() {
         dialog.clearEvents();
+        showProgressView(dialog.window());
         result = static_cast<CopyResult>(99);
         runOnWorker(dialog, copyOnWorker, this);
         return result;
