@@ -147,8 +147,8 @@ CopyResult stageEntry(CopyRun& run, const PatchFileEntry& entry, CopyTransaction
     UniqueHandle staged;
     UniqueHandle source(CreateFileW(entry.sourcePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    const PlannedPaths& paths = transaction.paths()[planned];
-    if (!source.valid() || !stillReplaceable(paths.destination, !paths.kept.empty())) {
+    const RunFile& file = transaction.files()[planned];
+    if (!source.valid() || !stillReplaceable(file.paths.destination, file.replaces())) {
         return copyOpenFailed;
     }
     staged = transaction.createStaged(planned);
@@ -182,8 +182,8 @@ CopyResult stageEntry(CopyRun& run, const PatchFileEntry& entry, CopyTransaction
 // delete it.
 CopyResult stageAll(CopyRun& run, CopyTransaction& transaction) {
     StagedFlush flush(run.session.diskSeams.flushFile);
-    for (std::size_t planned = 0; planned < transaction.paths().size(); ++planned) {
-        const PatchFileEntry& entry = run.session.files[transaction.listedEntryOf(planned)];
+    for (std::size_t planned = 0; planned < transaction.files().size(); ++planned) {
+        const PatchFileEntry& entry = run.session.files[transaction.files()[planned].listed];
         const CopyResult result = stageEntry(run, entry, transaction, planned, flush);
         if (result != copyDone || run.cancelled) {
             return result;
@@ -296,12 +296,12 @@ CopyResult PatchSession::copyFiles() {
     // Planned and recorded before the first file is written; a link on the
     // way to any planned name, or a record that can't be written, stops the
     // copy with nothing changed.
-    CopyTransaction transaction(installFolder, runRecords, executableName);
+    CopyTransaction transaction(installFolder, runRecords, {executableName, title, company});
     transaction.setRecordSeam(diskSeams.recordWrite, diskSeams.context);
     transaction.setMoveSeam(diskSeams.beforeMove, diskSeams.context);
     transaction.plan(files);
     makeRoomForDamagedText(*this);
-    if (transaction.firstLink() || !transaction.writeJournal()) {
+    if (transaction.firstLink() || !transaction.writeRecord()) {
         return copyOpenFailed;
     }
 

@@ -48,7 +48,7 @@ public:
             return std::exchange(at->second, file);
         }
         filled_.insert(at, {key, file});
-        return PlannedFile::noEarlierFile;
+        return RunFile::noEarlierFile;
     }
 
 private:
@@ -57,8 +57,13 @@ private:
 
 }  // namespace
 
+PlannedPaths pathsIn(const std::wstring& folder, const RunFile& file) {
+    return {destinationPathIn(folder, file.destination), destinationPathIn(folder, file.staged),
+            file.replaces() ? destinationPathIn(folder, file.kept) : std::wstring()};
+}
+
 CopyPlan planCopy(const std::wstring& installFolder, const std::vector<PatchFileEntry>& entries) {
-    CopyPlan plan{installFolder, {}, {}, 0};
+    CopyPlan plan{installFolder, {}, 0};
     NamesInUse names;
     FilledDestinations filled;
     const std::wstring resolvedFolder = resolvedPathOf(installFolder);
@@ -75,20 +80,22 @@ CopyPlan planCopy(const std::wstring& installFolder, const std::vector<PatchFile
             continue;
         }
         const std::wstring key = names.keyOf(entry.destinationPath(installFolder));
-        const std::size_t earlier = filled.fill(key, plan.files.size());
-        plan.files.push_back({index, entry.destinationName, earlier});
-        JournalEntry& planned = plan.journal.entries.emplace_back();
+        RunFile& planned = plan.files.emplace_back();
+        planned.listed = index;
+        planned.destinationName = entry.destinationName;
+        planned.keptIsStagedOf = filled.fill(key, plan.files.size() - 1);
         planned.destination = destinationOnDisk(entry.destinationName, key, resolvedFolder);
         planned.staged = freeName(installFolder, planned.destination, stagedNameOf, names);
-        if (earlier != PlannedFile::noEarlierFile || names.onDisk(key)) {
+        if (planned.keptIsStagedOf != RunFile::noEarlierFile || names.onDisk(key)) {
             planned.kept = freeName(installFolder, planned.destination, keptNameOf, names);
         }
+        planned.paths = pathsIn(installFolder, planned);
         plan.neededBytes += entry.size;
     }
     return plan;
 }
 
-std::optional<std::wstring> refusalBeforeWriting(const std::wstring& installFolder, const PlannedFile& file) {
+std::optional<std::wstring> refusalBeforeWriting(const std::wstring& installFolder, const RunFile& file) {
     // The program runs as administrator, and a game folder may be writable
     // by every user: through a link (a junction needs no privilege) a
     // stranger could turn its moves and deletions onto any file.

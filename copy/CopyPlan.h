@@ -12,29 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "copy/journal.h"
+#include "copy/record_form.h"
 #include "core/PatchFileEntry.h"
-
-// One file the copy writes. Its source, size and digest are its entry's.
-struct PlannedFile {
-    std::size_t entry = 0;  // its place in the list of files
-    std::wstring destinationName;  // as the settings spell it: what the player's boxes name
-    // For a destination an earlier planned file fills: that file's place in
-    // the plan, whose staged file is what this one moves aside.
-    // noEarlierFile: the file found on the disk, or none.
-    std::size_t keptIsStagedOf = noEarlierFile;
-
-    static constexpr std::size_t noEarlierFile = SIZE_MAX;
-};
 
 struct CopyPlan {
     std::wstring installFolder;
-    std::vector<PlannedFile> files;  // one for each entry copied, in list order
-    // The names of each planned file, in the same order, below the install
-    // folder: the destination resolved (folders as on the disk, a short name
-    // as the long one it stands for, no trailing dot), the staged name and
-    // the kept one (none: the destination is new). What the run records.
-    Journal journal;
+    // One for each entry copied, in list order: its place in the list, its
+    // destination as the settings spell it, the earlier planned file it
+    // moves aside, and the names the run records below the install folder:
+    // the destination resolved (folders as on the disk, a short name as the
+    // long one it stands for, no trailing dot), the staged name and the kept
+    // one (none: the destination is new).
+    std::vector<RunFile> files;
     // Every new file is staged beside its destination while the old one
     // still exists: the drive must hold all of them at once.
     std::uint64_t neededBytes = 0;
@@ -45,12 +34,15 @@ struct CopyPlan {
 // were listed now, nor by an earlier file of the plan.
 CopyPlan planCopy(const std::wstring& installFolder, const std::vector<PatchFileEntry>& entries);
 
+// The full paths of `file`'s names below `folder`.
+PlannedPaths pathsIn(const std::wstring& folder, const RunFile& file);
+
 // What must hold before the copy writes anything for `file`: no link on the
 // way from the install folder, its folder there (the program makes none),
 // and a destination that can be replaced (not read-only, hidden or system;
 // not open in another program), in that order. The text of the player's
 // box for the first that does not; nothing when all do.
-std::optional<std::wstring> refusalBeforeWriting(const std::wstring& installFolder, const PlannedFile& file);
+std::optional<std::wstring> refusalBeforeWriting(const std::wstring& installFolder, const RunFile& file);
 
 // What must still hold when the copy writes one planned file, the checks
 // long past: a destination planned as a file to replace is still one, not

@@ -12,18 +12,18 @@ namespace {
 
 // The folders of every destination, each once (a staged and a kept file
 // lie beside their destination).
-std::vector<std::wstring> foldersOf(const std::vector<PlannedPaths>& paths) {
+std::vector<std::wstring> foldersOf(const std::vector<RunFile>& files) {
     std::vector<std::wstring> folders;
-    for (const PlannedPaths& file : paths) {
-        addToSortedNames(folders, folderOfPath(file.destination));
+    for (const RunFile& file : files) {
+        addToSortedNames(folders, folderOfPath(file.paths.destination));
     }
     return folders;
 }
 
-std::size_t longestPathOf(const std::vector<PlannedPaths>& paths) {
+std::size_t longestPathOf(const std::vector<RunFile>& files) {
     std::size_t longest = 0;
-    for (const PlannedPaths& file : paths) {
-        longest = std::max({longest, file.destination.size(), file.staged.size(), file.kept.size()});
+    for (const RunFile& file : files) {
+        longest = std::max({longest, file.paths.destination.size(), file.paths.staged.size(), file.paths.kept.size()});
     }
     return longest;
 }
@@ -31,32 +31,28 @@ std::size_t longestPathOf(const std::vector<PlannedPaths>& paths) {
 }  // namespace
 
 CopyTransaction::CopyTransaction(const std::wstring& installFolder, const std::wstring& recordsKey,
-                                 const std::wstring& gameExecutable)
-    : folder_(installFolder), recordsKey_(recordsKey), game_(gameExecutable) {}
+                                 const RecordedGame& game)
+    : folder_(installFolder), recordsKey_(recordsKey), game_(game) {}
 
 void CopyTransaction::plan(const std::vector<PatchFileEntry>& files) {
     plan_ = planCopy(folder_, files);
     volume_ = volumeSerialOf(folder_);
-    paths_ = pathsOf(folder_, plan_.journal);
-    changedFolders_ = foldersOf(paths_);
+    changedFolders_ = foldersOf(plan_.files);
     // Made now, so that the run allocates nothing once it has begun.
-    mover_.makeRoomFor(longestPathOf(paths_));
-    identities_.reserve(2 * identityLineRoom * plan_.journal.entries.size());
+    mover_.makeRoomFor(longestPathOf(plan_.files));
+    identities_.reserve(2 * identityRecordSize * plan_.files.size());
 }
 
-std::optional<std::wstring> CopyTransaction::firstLink() const { return firstLinkOf(folder_, plan_.journal); }
+std::optional<std::wstring> CopyTransaction::firstLink() const { return firstLinkOf(folder_, plan_.files); }
 
-bool CopyTransaction::writeJournal() {
-    // Composed before the record exists: memory running out here must not
-    // leave a record cut short.
-    const std::wstring text = journalText(plan_.journal);
-    return record_.create(recordsKey_, folder_, game_, text);
+bool CopyTransaction::writeRecord() {
+    return record_.create(recordsKey_, folder_, volume(), game_, plan_.files);
 }
 
 UniqueHandle CopyTransaction::createStaged(std::size_t entry) {
     // Never over a file: the name was free when it was chosen, and whatever
     // took it since is not the run's. Unshared while it is written.
-    UniqueHandle staged(CreateFileW(paths_[entry].staged.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+    UniqueHandle staged(CreateFileW(plan_.files[entry].paths.staged.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!staged.valid()) {
         return staged;
@@ -65,12 +61,13 @@ UniqueHandle CopyTransaction::createStaged(std::size_t entry) {
     // unrecorded stays as it is, one a kill leaves is the run's to delete.
     const std::optional<FileIdentity> identity = identityOnVolume(staged.get(), volume_);
     const RecordedFile made{RecordedFile::Known::made, identity.value_or(FileIdentity{})};
-    wchar_t line[identityLineRoom];
-    if (!identity || !record_.add(identityLine(IdentityRole::staged, entry, made, line))) {
+    IdentityRecord record;
+    writeIdentityRecord(IdentityRole::made, entry, made.identity, record);
+    if (!identity || !record_.add(record, identityRecordSize)) {
         deleteOpened(staged);
         return staged;
     }
-    plan_.journal.entries[entry].stagedFile = made;
+    plan_.files[entry].stagedFile = made;
     return staged;
 }
 
@@ -83,35 +80,32 @@ bool CopyTransaction::stagedWritten(std::size_t entry, HANDLE staged) {
     if (!SetFileTime(staged, nullptr, nullptr, &lastWrite)) {
         return false;
     }
-    plan_.journal.entries[entry].stagedFile = {RecordedFile::Known::whole, *identity};
+    plan_.files[entry].stagedFile = {RecordedFile::Known::whole, *identity};
     return true;
 }
 
 bool CopyTransaction::recordKeptIdentity(std::size_t entry) {
-    const PlannedPaths& file = paths_[entry];
-    RecordedFile& kept = plan_.journal.entries[entry].keptFile;
-    const std::size_t earlier = plan_.files[entry].keptIsStagedOf;
-    if (earlier != PlannedFile::noEarlierFile) {
-        kept = plan_.journal.entries[earlier].stagedFile;
+    RunFile& file = plan_.files[entry];
+    RecordedFile& kept = file.keptFile;
+    if (file.keptIsStagedOf != RunFile::noEarlierFile) {
+        kept = plan_.files[file.keptIsStagedOf].stagedFile;
         return kept.known == RecordedFile::Known::whole;
     }
-    const std::optional<FileIdentity> found = identityAtName(file.destination, volume_);
+    const std::optional<FileIdentity> found = identityAtName(file.paths.destination, volume_);
     kept = found ? RecordedFile{RecordedFile::Known::whole, *found} : RecordedFile{};
     return found.has_value();
 }
 
 bool CopyTransaction::recordIdentities() {
-    identities_.clear();
-    wchar_t line[identityLineRoom];
-    for (std::size_t entry = 0; entry < paths_.size(); ++entry) {
-        const JournalEntry& planned = plan_.journal.entries[entry];
+    for (std::size_t entry = 0; entry < plan_.files.size(); ++entry) {
+        const RunFile& planned = plan_.files[entry];
         if (planned.stagedFile.known != RecordedFile::Known::whole ||
             (planned.replaces() && !recordKeptIdentity(entry))) {
             return false;
         }
-        identities_ += identityLine(IdentityRole::staged, entry, planned.stagedFile, line);
-        identities_ += identityLine(IdentityRole::kept, entry, planned.keptFile, line);
     }
+    identities_.clear();
+    addMoveIdentities(plan_.files, identities_);
     return record_.append(identities_);
 }
 
@@ -130,9 +124,8 @@ bool CopyTransaction::commit(std::size_t stepLimit) {
         }
         identitiesRecorded_ = true;
     }
-    for (std::size_t entry = 0; entry < paths_.size(); ++entry) {
-        const PlannedPaths& file = paths_[entry];
-        const JournalEntry& planned = plan_.journal.entries[entry];
+    for (const RunFile& planned : plan_.files) {
+        const PlannedPaths& file = planned.paths;
         if (planned.replaces()) {
             if (moved_ == stepLimit) {
                 return true;
@@ -169,17 +162,17 @@ bool CopyTransaction::flushChangedFolders() {
 bool CopyTransaction::complete(std::size_t keptLimit) {
     // The moves on the disk first: a power cut after the committed line
     // must find every file in place, or its kept file would go for nothing.
-    if (!flushChangedFolders() || !record_.append(journalCommittedLine)) {
+    if (!flushChangedFolders() || !record_.commit()) {
         return false;
     }
-    plan_.journal.committed = true;
+    committed_ = true;
     // The next start's finish, with every move made: the kept files go. One
     // that can't be deleted leaves the record for the next start, which
     // deletes what is left; the files are in place either way.
     RepairSteps steps{mover_, volume()};
     steps.movesMade = true;
     steps.keptLeftToDelete = keptLimit;
-    if (finishAll(paths_, plan_.journal, steps)) {
+    if (finishAll(plan_.files, steps)) {
         record_.remove();
     }
     return true;
@@ -190,5 +183,5 @@ bool CopyTransaction::rollBack() {
     // judged by the identity found at its names, so only the run's own
     // files move or go, wherever the run stopped.
     RepairSteps steps{mover_, volume()};
-    return restoreAll(paths_, plan_.journal, steps) && record_.remove();
+    return restoreAll(plan_.files, steps) && record_.remove();
 }

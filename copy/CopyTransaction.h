@@ -23,16 +23,15 @@
 #include "copy/OwnFiles.h"
 #include "copy/RunRecord.h"
 #include "copy/RunRepair.h"
-#include "copy/journal.h"
+#include "copy/record_form.h"
 #include "core/HandleOwners.h"
 #include "core/PatchFileEntry.h"
 
 class CopyTransaction {
 public:
     // The record goes under HKEY_LOCAL_MACHINE\<recordsKey>, naming the
-    // game's executable (empty: none), whose running holds its repair.
-    CopyTransaction(const std::wstring& installFolder, const std::wstring& recordsKey,
-                    const std::wstring& gameExecutable);
+    // game (an empty executable: none), whose running holds its repair.
+    CopyTransaction(const std::wstring& installFolder, const std::wstring& recordsKey, const RecordedGame& game);
     CopyTransaction(const CopyTransaction&) = delete;
     CopyTransaction& operator=(const CopyTransaction&) = delete;
     // Lets go of the record and nothing else: an object dropped without a
@@ -43,10 +42,9 @@ public:
     // Takes the copy's plan of `files` (copy/CopyPlan.h): one planned file
     // for each entry with a known size, in list order.
     void plan(const std::vector<PatchFileEntry>& files);
-    const Journal& journal() const { return plan_.journal; }
-    const std::vector<PlannedPaths>& paths() const { return paths_; }
-    // The place in the list of files of planned file `planned`.
-    std::size_t listedEntryOf(std::size_t planned) const { return plan_.files[planned].entry; }
+    // The planned files, with what the run has recorded of them.
+    const std::vector<RunFile>& files() const { return plan_.files; }
+    bool committed() const { return committed_; }
 
     // The first link among the paths planned (as the settings spell the name
     // up to it); nothing when there is none.
@@ -54,7 +52,7 @@ public:
 
     // Creates the record (a new one, never over another) and flushes it;
     // false when it can't be written, and nothing was changed.
-    bool writeJournal();
+    bool writeRecord();
 
     // Creates the staged file of planned entry `entry` (counted among those
     // planned), never over anything, for writing alone, and records its
@@ -70,8 +68,8 @@ public:
     // a new file. For tests, which stop a run after any of them.
     std::size_t commitStepCount() const {
         std::size_t steps = 0;
-        for (const PlannedPaths& file : paths_) {
-            steps += file.kept.empty() ? 1 : 2;
+        for (const RunFile& file : plan_.files) {
+            steps += file.replaces() ? 2 : 1;
         }
         return steps;
     }
@@ -119,18 +117,18 @@ private:
 
     std::wstring folder_;
     std::wstring recordsKey_;
-    std::wstring game_;
+    RecordedGame game_;
     std::optional<std::uint32_t> volume_;
-    // Its journal is the record's plan, and gains the identities as the
-    // run learns them.
+    // Its files are the record's plan, and gain the identities as the run
+    // learns them.
     CopyPlan plan_;
-    std::vector<PlannedPaths> paths_;
+    bool committed_ = false;
     // The folders that gain or lose a name in the commit, each once.
     std::vector<std::wstring> changedFolders_;
     RunRecord record_;
     FileMover mover_;
-    // The lines recorded before the moves; its room is made by the plan.
-    std::wstring identities_;
+    // The identities recorded before the moves; its room is made by the plan.
+    std::string identities_;
     bool identitiesRecorded_ = false;
     std::size_t moved_ = 0;
     void (*moveSeam_)(void* context) = nullptr;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "copy/journal.h"
+#include "copy/record_form.h"
 #include "core/HandleOwners.h"
 
 // What was found at a name the record gives.

@@ -24,21 +24,21 @@ std::wstring leftAloneLines(const RunRepair& repair) {
 
 void showRepairBox(HWND owner, const RunRepair& repair) {
     switch (repair.outcome) {
-    case JournalRepair::restored:
+    case RepairOutcome::restored:
         show(owner, L"前回のコピーが途中で終わっていたため、ゲームのファイルを元に戻しました。" + leftAloneLines(repair), L"");
         break;
-    case JournalRepair::completed:
+    case RepairOutcome::completed:
         show(owner, L"前回のコピーが途中で終わっていたため、コピーを完了しました。" + leftAloneLines(repair), L"");
         break;
-    case JournalRepair::unreadable:
+    case RepairOutcome::unreadable:
         show(owner, L"前回のコピーの記録が読めないため、そのままにしました。\n" + repair.place, L"error");
         break;
-    case JournalRepair::throughLink:
+    case RepairOutcome::throughLink:
         show(owner,
              quotedName(repair.link) + L"はリンクのため、前回のコピーを元に戻せません。\n" + repair.folder,
              L"error");
         break;
-    case JournalRepair::failed:
+    case RepairOutcome::failed:
         // The record stays: the next start follows it again, and meanwhile
         // Run into its folder refuses.
         show(owner,
@@ -51,7 +51,7 @@ void showRepairBox(HWND owner, const RunRepair& repair) {
                  leftAloneLines(repair),
              L"error");
         break;
-    case JournalRepair::none:
+    case RepairOutcome::none:
         // No game file had changed: only files someone else put at the
         // run's names are worth a word.
         if (!repair.leftAlone.empty()) {
@@ -59,10 +59,10 @@ void showRepairBox(HWND owner, const RunRepair& repair) {
                  L"");
         }
         break;
-    case JournalRepair::postponed:
-    case JournalRepair::busy:
-    case JournalRepair::folderMissing:
-    case JournalRepair::forgotten:
+    case RepairOutcome::postponed:
+    case RepairOutcome::busy:
+    case RepairOutcome::folderMissing:
+    case RepairOutcome::forgotten:
         // The player chose to wait, or to keep or forget a record whose
         // folder is not there, or another copy of the program is at work:
         // the next start, or Run, asks again.
@@ -106,8 +106,8 @@ std::vector<RunRepair> repairWhenTheGameIsClosed(HWND owner, const std::wstring&
 
 bool repairsLetTheCopyStart(const std::vector<RunRepair>& repairs) {
     for (const RunRepair& repair : repairs) {
-        if (repair.outcome != JournalRepair::none && repair.outcome != JournalRepair::restored &&
-            repair.outcome != JournalRepair::completed) {
+        if (repair.outcome != RepairOutcome::none && repair.outcome != RepairOutcome::restored &&
+            repair.outcome != RepairOutcome::completed) {
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "copy/RunRecord.h"
 
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "core/GameRegistryView.h"
@@ -10,10 +11,19 @@ namespace {
 
 constexpr wchar_t folderValue[] = L"folder";
 constexpr wchar_t gameValue[] = L"game";
-// Pieces of at most this many code units, cut after a line feed.
-constexpr std::size_t pieceLength = 8192;
+constexpr wchar_t titleValue[] = L"title";
+constexpr wchar_t companyValue[] = L"company";
+constexpr wchar_t filesValue[] = L"files";
+constexpr wchar_t volumeValue[] = L"volume";
+constexpr wchar_t namesPrefix[] = L"names ";
+constexpr wchar_t identitiesPrefix[] = L"identities ";
+// The values every record that was not cut short holds, beside its pieces
+// and "committed".
+constexpr DWORD fixedValueCount = 6;
 // Subkey names tried for a new record: far more than runs ever stop.
 constexpr unsigned mostRecords = 1000;
+
+constexpr REGSAM recordsAccess = KEY_CREATE_SUB_KEY | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | DELETE;
 
 RegistryKey openKey(const std::wstring& path, REGSAM access) {
     RegistryKey key;
@@ -23,53 +33,191 @@ RegistryKey openKey(const std::wstring& path, REGSAM access) {
     return key;
 }
 
-constexpr REGSAM recordsAccess = KEY_CREATE_SUB_KEY | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | DELETE;
-
-// A piece's value name, the decimal digits of `number`, written into
-// `digits` (room for any 32-bit number).
-const wchar_t* numberName(unsigned number, wchar_t (&digits)[12]) {
-    wchar_t* at = std::end(digits);
-    *--at = L'\0';
-    do {
-        *--at = static_cast<wchar_t>(L'0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    return at;
+// A numbered value's name, `prefix` and the decimal digits of `number`,
+// written into `name`. Allocates nothing.
+using PieceName = wchar_t[32];
+const wchar_t* pieceName(const wchar_t* prefix, unsigned number, PieceName& name) {
+    wchar_t* at = name;
+    while (*prefix != L'\0') {
+        *at++ = *prefix++;
+    }
+    *writeWideDecimal(number, at) = L'\0';
+    return name;
 }
 
-bool setBytes(HKEY key, const wchar_t* name, DWORD type, const wchar_t* text, std::size_t length) {
-    return RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text),
-                          static_cast<DWORD>(length * sizeof(wchar_t))) == ERROR_SUCCESS;
+// The plan's names as REG_MULTI_SZ values: whole files, each value at most
+// namesPieceLength code units unless one file's names alone are longer.
+std::vector<std::wstring> namePieces(const std::vector<std::wstring>& names) {
+    std::vector<std::wstring> pieces;
+    std::wstring piece;
+    for (std::size_t file = 0; file < names.size(); file += 3) {
+        std::wstring three;
+        for (std::size_t at = file; at < file + 3; ++at) {
+            three += names[at];
+            three += L'\0';
+        }
+        if (!piece.empty() && piece.size() + three.size() + 1 > namesPieceLength) {
+            pieces.push_back(piece + L'\0');
+            piece.clear();
+        }
+        piece += three;
+    }
+    if (!piece.empty()) {
+        pieces.push_back(piece + L'\0');
+    }
+    return pieces;
 }
 
-// A value's bytes as UTF-16; false when it is missing or no whole text.
-bool readText(HKEY key, const wchar_t* name, DWORD wantedType, std::wstring& text) {
+std::size_t textBytes(const std::wstring& text) { return (text.size() + 1) * sizeof(wchar_t); }
+
+// A value's bytes, when it is there with the type wanted.
+std::optional<std::string> valueBytes(HKEY key, const wchar_t* name, DWORD wantedType) {
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != wantedType ||
-        size % sizeof(wchar_t) != 0) {
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != wantedType) {
+        return std::nullopt;
+    }
+    std::string bytes(size, '\0');
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()), &size) != ERROR_SUCCESS ||
+        type != wantedType) {
+        return std::nullopt;
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+std::optional<std::wstring> textValue(HKEY key, const wchar_t* name) {
+    const std::optional<std::string> bytes = valueBytes(key, name, REG_SZ);
+    if (!bytes || bytes->size() % sizeof(wchar_t) != 0) {
+        return std::nullopt;
+    }
+    std::wstring text(bytes->size() / sizeof(wchar_t), L'\0');
+    bytes->copy(reinterpret_cast<char*>(text.data()), bytes->size());
+    while (!text.empty() && text.back() == L'\0') {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::optional<DWORD> numberValue(HKEY key, const wchar_t* name) {
+    const std::optional<std::string> bytes = valueBytes(key, name, REG_DWORD);
+    if (!bytes || bytes->size() != sizeof(DWORD)) {
+        return std::nullopt;
+    }
+    DWORD number = 0;
+    bytes->copy(reinterpret_cast<char*>(&number), sizeof number);
+    return number;
+}
+
+// The strings of a REG_MULTI_SZ value as the record writes it: each ended
+// by a NUL, none empty, one more NUL at the end.
+bool addStrings(const std::string& bytes, std::vector<std::wstring>& strings) {
+    if (bytes.size() % sizeof(wchar_t) != 0 || bytes.size() < 2 * sizeof(wchar_t)) {
         return false;
     }
-    text.assign(size / sizeof(wchar_t), L'\0');
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
-        ERROR_SUCCESS) {
+    std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+    bytes.copy(reinterpret_cast<char*>(text.data()), bytes.size());
+    if (text[text.size() - 1] != L'\0' || text[text.size() - 2] != L'\0') {
         return false;
     }
-    text.resize(size / sizeof(wchar_t));
-    if (wantedType == REG_SZ) {
-        while (!text.empty() && text.back() == L'\0') {
-            text.pop_back();
+    std::size_t start = 0;
+    while (start + 1 < text.size()) {
+        const std::size_t end = text.find(L'\0', start);
+        if (end == start) {
+            return false;
         }
+        strings.push_back(text.substr(start, end - start));
+        start = end + 1;
     }
     return true;
 }
 
 std::wstring below(const std::wstring& recordsKey, const std::wstring& name) { return recordsKey + L'\\' + name; }
 
+// The parts of the record at `key`, when it holds exactly what the copy
+// writes; `folder` is read first, by the caller.
+std::optional<RecordParts> partsOf(HKEY key, RecordedGame& game) {
+    RecordParts parts;
+    std::optional<std::wstring> executable = textValue(key, gameValue);
+    std::optional<std::wstring> title = textValue(key, titleValue);
+    std::optional<std::wstring> company = textValue(key, companyValue);
+    const std::optional<DWORD> files = numberValue(key, filesValue);
+    const std::optional<DWORD> volume = numberValue(key, volumeValue);
+    if (!executable || !title || !company || !files || !volume) {
+        return std::nullopt;
+    }
+    game = {std::move(*executable), std::move(*title), std::move(*company)};
+    parts.fileCount = *files;
+    parts.volume = *volume;
+    DWORD values = fixedValueCount;
+    PieceName name;
+    for (unsigned number = 0;; ++number, ++values) {
+        const std::optional<std::string> piece = valueBytes(key, pieceName(namesPrefix, number, name), REG_MULTI_SZ);
+        if (!piece) {
+            break;
+        }
+        if (!addStrings(*piece, parts.names)) {
+            return std::nullopt;
+        }
+    }
+    for (unsigned number = 0;; ++number, ++values) {
+        const std::optional<std::string> piece = valueBytes(key, pieceName(identitiesPrefix, number, name), REG_BINARY);
+        if (!piece) {
+            break;
+        }
+        parts.identities += *piece;
+    }
+    if (const std::optional<DWORD> committed = numberValue(key, committedValue)) {
+        if (*committed != 1) {
+            return std::nullopt;
+        }
+        parts.committed = true;
+        ++values;
+    }
+    // Any value beyond these (a piece after a gap, one of another type, a
+    // name the copy never writes) is not the copy's.
+    DWORD found = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &found, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS ||
+        found != values) {
+        return std::nullopt;
+    }
+    return parts;
+}
+
+StoredRecord readStoredRecord(const std::wstring& recordsKey, const std::wstring& name) {
+    StoredRecord run;
+    run.name = name;
+    const RegistryKey key = openKey(below(recordsKey, name), KEY_QUERY_VALUE);
+    if (!key.valid()) {
+        return run;
+    }
+    std::optional<std::wstring> folder = textValue(key.get(), folderValue);
+    if (!folder || folder->empty()) {
+        return run;
+    }
+    run.folder = std::move(*folder);
+    if (const std::optional<RecordParts> parts = partsOf(key.get(), run.game)) {
+        run.reading = readRecord(*parts, run.run);
+    }
+    return run;
+}
+
 }  // namespace
 
-bool RunRecord::create(const std::wstring& recordsKey, const std::wstring& folder, const std::wstring& game,
-                       const std::wstring& text) {
+bool RunRecord::setValue(const wchar_t* name, DWORD type, const void* bytes, std::size_t size) {
+    if (writeSeam_ != nullptr && !writeSeam_(name, seamContext_)) {
+        return false;
+    }
+    return key_.valid() && RegSetValueExW(key_.get(), name, 0, type, static_cast<const BYTE*>(bytes),
+                                          static_cast<DWORD>(size)) == ERROR_SUCCESS;
+}
+
+bool RunRecord::create(const std::wstring& recordsKey, const std::wstring& folder, std::uint32_t volume,
+                       const RecordedGame& game, const std::vector<RunFile>& files) {
+    // Composed before the record exists: memory running out here must not
+    // leave a record cut short.
+    const std::vector<std::wstring> pieces = namePieces(recordedNames(files));
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, recordsKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         recordsAccess | gameKeyView, nullptr, records_.receive(), nullptr) != ERROR_SUCCESS) {
         records_.reset();
@@ -93,43 +241,51 @@ bool RunRecord::create(const std::wstring& recordsKey, const std::wstring& folde
     if (!key_.valid()) {
         return false;
     }
-    if (!writePieces(text) || !setBytes(key_.get(), gameValue, REG_SZ, game.c_str(), game.size() + 1) ||
-        !setBytes(key_.get(), folderValue, REG_SZ, folder.c_str(), folder.size() + 1) ||
-        RegFlushKey(key_.get()) != ERROR_SUCCESS) {
-        remove();
-        return false;
+    bool written = true;
+    PieceName name;
+    for (std::size_t number = 0; written && number < pieces.size(); ++number) {
+        const std::wstring& piece = pieces[number];
+        written = setValue(pieceName(namesPrefix, static_cast<unsigned>(number), name), REG_MULTI_SZ, piece.data(),
+                           piece.size() * sizeof(wchar_t));
     }
-    return true;
+    const DWORD fileCount = static_cast<DWORD>(files.size());
+    const DWORD volumeSerial = volume;
+    written = written && setValue(filesValue, REG_DWORD, &fileCount, sizeof fileCount) &&
+              setValue(volumeValue, REG_DWORD, &volumeSerial, sizeof volumeSerial) &&
+              setValue(gameValue, REG_SZ, game.executable.c_str(), textBytes(game.executable)) &&
+              setValue(titleValue, REG_SZ, game.title.c_str(), textBytes(game.title)) &&
+              setValue(companyValue, REG_SZ, game.company.c_str(), textBytes(game.company)) &&
+              setValue(folderValue, REG_SZ, folder.c_str(), textBytes(folder)) &&
+              RegFlushKey(key_.get()) == ERROR_SUCCESS;
+    if (!written) {
+        remove();
+    }
+    return written;
 }
 
-// Allocates nothing: the commit's end and the roll back write and delete
-// through here when memory may have run out.
-bool RunRecord::writePieces(std::wstring_view text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = start + pieceLength < text.size() ? text.rfind(L'\n', start + pieceLength - 1) + 1
-                                                            : text.size();
-        if (end <= start) {
-            end = start + pieceLength;  // one line longer than a piece: cut it anywhere
-        }
-        wchar_t name[12];
-        if (!setBytes(key_.get(), numberName(pieces_, name), REG_BINARY, text.data() + start, end - start)) {
+// Allocates nothing: the commit's end and the roll back write through here
+// when memory may have run out.
+bool RunRecord::add(const unsigned char* records, std::size_t size) {
+    for (std::size_t start = 0; start < size; start += identitiesPieceSize) {
+        const std::size_t pieceSize = size - start < identitiesPieceSize ? size - start : identitiesPieceSize;
+        PieceName name;
+        if (!setValue(pieceName(identitiesPrefix, identityPieces_, name), REG_BINARY, records + start, pieceSize)) {
             return false;
         }
-        ++pieces_;
-        start = end;
+        ++identityPieces_;
     }
     return true;
 }
 
-bool RunRecord::add(std::wstring_view text) {
-    if (writeSeam_ != nullptr && !writeSeam_(text, seamContext_)) {
-        return false;
-    }
-    return key_.valid() && writePieces(text);
+bool RunRecord::append(const std::string& records) {
+    return add(reinterpret_cast<const unsigned char*>(records.data()), records.size()) &&
+           RegFlushKey(key_.get()) == ERROR_SUCCESS;
 }
 
-bool RunRecord::append(std::wstring_view text) { return add(text) && RegFlushKey(key_.get()) == ERROR_SUCCESS; }
+bool RunRecord::commit() {
+    const DWORD committed = 1;
+    return setValue(committedValue, REG_DWORD, &committed, sizeof committed) && RegFlushKey(key_.get()) == ERROR_SUCCESS;
+}
 
 bool RunRecord::remove() {
     if (!key_.valid()) {
@@ -140,8 +296,8 @@ bool RunRecord::remove() {
     return (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) && RegFlushKey(records_.get()) == ERROR_SUCCESS;
 }
 
-std::vector<StoredRun> storedRuns(const std::wstring& recordsKey) {
-    std::vector<StoredRun> runs;
+std::vector<StoredRecord> storedRecords(const std::wstring& recordsKey) {
+    std::vector<StoredRecord> runs;
     const RegistryKey records = openKey(recordsKey, KEY_ENUMERATE_SUB_KEYS);
     if (!records.valid()) {
         return runs;
@@ -152,22 +308,12 @@ std::vector<StoredRun> storedRuns(const std::wstring& recordsKey) {
         if (RegEnumKeyExW(records.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
             break;
         }
-        StoredRun run{name, std::wstring(), std::wstring(), std::wstring()};
-        const RegistryKey key = openKey(below(recordsKey, run.name), KEY_QUERY_VALUE);
-        if (key.valid() && readText(key.get(), folderValue, REG_SZ, run.folder)) {
-            readText(key.get(), gameValue, REG_SZ, run.game);
-            std::wstring piece;
-            wchar_t digits[12];
-            for (unsigned number = 0; readText(key.get(), numberName(number, digits), REG_BINARY, piece); ++number) {
-                run.text += piece;
-            }
-        }
-        runs.push_back(std::move(run));
+        runs.push_back(readStoredRecord(recordsKey, name));
     }
     return runs;
 }
 
-bool removeStoredRun(const std::wstring& recordsKey, const std::wstring& name) {
+bool removeStoredRecord(const std::wstring& recordsKey, const std::wstring& name) {
     const RegistryKey records = openKey(recordsKey, recordsAccess);
     if (!records.valid()) {
         return false;
@@ -179,6 +325,6 @@ bool removeStoredRun(const std::wstring& recordsKey, const std::wstring& name) {
     return RegFlushKey(records.get()) == ERROR_SUCCESS;
 }
 
-std::wstring storedRunPlace(const std::wstring& recordsKey, const std::wstring& name) {
+std::wstring storedRecordPlace(const std::wstring& recordsKey, const std::wstring& name) {
     return L"HKEY_LOCAL_MACHINE\\" + below(recordsKey, name);
 }

@@ -1,29 +1,53 @@
-// Where a copy keeps its record (copy/journal.h: the install folder and the
-// plan) while it changes anything: a key of the program's own below
+// Where a copy keeps its record (copy/record_form.h: the plan and the
+// identities) while it changes anything: a key of the program's own below
 // HKEY_LOCAL_MACHINE, in the game key's view, where only an administrator
 // writes. Nothing a player or a stranger can write is ever followed: the
 // game folder may be writable by every user.
 //
-// Under the records key, one subkey per run ("1", "2", ...) holds:
-//   "0", "1", ...  the record's text in pieces of whole lines (REG_BINARY,
-//                  UTF-16LE), so that a plan of thousands of files never
-//                  makes one large value;
-//   "game"         the executable of the game the run patched (REG_SZ;
-//                  empty: none named), whose running from the folder holds
-//                  this record's repair, whichever patch program repairs it;
-//   "folder"       the install folder as the run used it (REG_SZ), written
-//                  after every piece of the plan: a run without it was cut
-//                  short before anything changed.
-// The committed line is one more piece, added once every file is in place.
+// Under the records key, one subkey per run ("1", "2", ...) holds typed
+// values. Written once, when the record is made, in this order:
+//   "names 0", "names 1", ...  the plan's names (REG_MULTI_SZ), three a
+//                              planned file, each value whole files and
+//                              at most namesPieceLength code units, so that
+//                              a plan of thousands of files makes no one
+//                              large value
+//   "files"                    the number of planned files (REG_DWORD)
+//   "volume"                   the install folder's volume serial (REG_DWORD)
+//   "game", "title", "company" the game the run patched (REG_SZ; an empty
+//                              executable: none named), whose running from
+//                              the folder holds the repair, whichever patch
+//                              program repairs it
+//   "folder"                   the install folder as the run used it
+//                              (REG_SZ), last: a record without it was cut
+//                              short before anything changed
+// Then added as the run goes on, each write a new value, none rewritten:
+//   "identities 0", ...        identity records (REG_BINARY), each value at
+//                              most identitiesPieceSize bytes
+//   "committed"                1 (REG_DWORD), once every file is in place
+// A record with any other value, or one of another type, is not followed.
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "copy/record_form.h"
 #include "core/HandleOwners.h"
+
+// The game a run patched, as its record names it.
+struct RecordedGame {
+    std::wstring executable;  // empty: none named
+    std::wstring title;
+    std::wstring company;
+
+    bool operator==(const RecordedGame&) const = default;
+};
+
+// The value written once every file is in place.
+inline constexpr wchar_t committedValue[] = L"committed";
 
 class RunRecord {
 public:
@@ -31,20 +55,23 @@ public:
     RunRecord(const RunRecord&) = delete;
     RunRecord& operator=(const RunRecord&) = delete;
 
-    // A new subkey under `recordsKey` holding `text`, `game` and `folder`,
-    // flushed to the disk. False when it can't be written: nothing is left
-    // then.
-    bool create(const std::wstring& recordsKey, const std::wstring& folder, const std::wstring& game,
-                const std::wstring& text);
-    // Adds `text` after the pieces written, flushed. Allocates nothing.
-    bool append(std::wstring_view text);
-    // The same, left for the system to flush: what a power cut may lose
-    // must leave a record that still reads, and is followed, without it.
-    bool add(std::wstring_view text);
+    // A new subkey under `recordsKey` holding the plan of `files` (their
+    // names alone), the volume, the game and the folder, flushed to the
+    // disk. False when it can't be written: nothing is left then.
+    bool create(const std::wstring& recordsKey, const std::wstring& folder, std::uint32_t volume,
+                const RecordedGame& game, const std::vector<RunFile>& files);
+    // Adds identity records (copy/record_form.h), left for the system to flush:
+    // what a power cut may lose must leave a record that still reads, and
+    // is followed, without it. Allocates nothing.
+    bool add(const unsigned char* records, std::size_t size);
+    // The same, flushed.
+    bool append(const std::string& records);
+    // Records, flushed, that every file is in place.
+    bool commit();
 
-    // Asked with the text before each append or add; false makes it fail
-    // with nothing written. For tests only.
-    using WriteSeam = bool (*)(std::wstring_view text, void* context);
+    // Asked with the value's name before each value is written; false makes
+    // that write fail, as a full registry would. For tests only.
+    using WriteSeam = bool (*)(const wchar_t* value, void* context);
     void setWriteSeam(WriteSeam seam, void* context) {
         writeSeam_ = seam;
         seamContext_ = context;
@@ -53,29 +80,33 @@ public:
     bool remove();
 
 private:
-    bool writePieces(std::wstring_view text);
+    bool setValue(const wchar_t* name, DWORD type, const void* bytes, std::size_t size);
 
     RegistryKey records_;
     std::wstring name_;
     RegistryKey key_;
-    unsigned pieces_ = 0;
+    unsigned identityPieces_ = 0;
     WriteSeam writeSeam_ = nullptr;
     void* seamContext_ = nullptr;
 };
 
+inline constexpr std::size_t namesPieceLength = 8192;
+inline constexpr std::size_t identitiesPieceSize = 2048 * identityRecordSize;
+
 // One record found under the records key.
-struct StoredRun {
+struct StoredRecord {
     std::wstring name;    // its subkey
     std::wstring folder;  // empty: its writing was cut short
-    std::wstring game;    // the game's executable; empty: none named
-    std::wstring text;
+    RecordedGame game;
+    RecordReading reading = RecordReading::unreadable;
+    RecordedRun run;      // as read, when followed
 };
 
 // Every record under `recordsKey`, in the order of their subkeys' names.
-std::vector<StoredRun> storedRuns(const std::wstring& recordsKey);
+std::vector<StoredRecord> storedRecords(const std::wstring& recordsKey);
 
-// Deletes one record found by storedRuns.
-bool removeStoredRun(const std::wstring& recordsKey, const std::wstring& name);
+// Deletes one record found by storedRecords.
+bool removeStoredRecord(const std::wstring& recordsKey, const std::wstring& name);
 
 // How a record is named in a box: its full key.
-std::wstring storedRunPlace(const std::wstring& recordsKey, const std::wstring& name);
+std::wstring storedRecordPlace(const std::wstring& recordsKey, const std::wstring& name);

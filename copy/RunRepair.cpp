@@ -1,23 +1,14 @@
 #include "copy/RunRepair.h"
 
+#include "copy/CopyPlan.h"
 #include "copy/RunLock.h"
 #include "copy/RunRecord.h"
 #include "core/FileNames.h"
 #include "core/FileProbe.h"
 #include "core/PatchFileEntry.h"
 
-std::vector<PlannedPaths> pathsOf(const std::wstring& folder, const Journal& journal) {
-    std::vector<PlannedPaths> paths;
-    paths.reserve(journal.entries.size());
-    for (const JournalEntry& entry : journal.entries) {
-        paths.push_back({destinationPathIn(folder, entry.destination), destinationPathIn(folder, entry.staged),
-                         entry.replaces() ? destinationPathIn(folder, entry.kept) : std::wstring()});
-    }
-    return paths;
-}
-
-std::optional<std::wstring> firstLinkOf(const std::wstring& folder, const Journal& journal) {
-    for (const JournalEntry& entry : journal.entries) {
+std::optional<std::wstring> firstLinkOf(const std::wstring& folder, const std::vector<RunFile>& files) {
+    for (const RunFile& entry : files) {
         for (const std::wstring* name : {&entry.destination, &entry.staged, &entry.kept}) {
             if (auto link = firstLinkBelow(folder, *name)) {
                 return link;
@@ -47,8 +38,8 @@ bool clearName(const std::wstring& path, const RecordedFile& recorded, RepairSte
 }
 
 // Takes the run's new file out of `file`'s destination; what is left there.
-FoundAtName takeOutPlaced(const PlannedPaths& file, const JournalEntry& entry, RepairSteps& steps) {
-    OpenedAtName placed = openIfRecorded(file.destination, entry.stagedFile, steps.volume);
+FoundAtName takeOutPlaced(const RunFile& entry, RepairSteps& steps) {
+    OpenedAtName placed = openIfRecorded(entry.paths.destination, entry.stagedFile, steps.volume);
     if (placed.found != FoundAtName::recorded) {
         return placed.found;
     }
@@ -64,7 +55,8 @@ FoundAtName takeOutPlaced(const PlannedPaths& file, const JournalEntry& entry, R
 // stopped: the file recorded as moved aside is still at its kept name, so
 // whatever the run put in its place goes and it comes back; a new file the
 // run put in place goes; the staged file goes.
-bool restoreEntry(const PlannedPaths& file, const JournalEntry& entry, RepairSteps& steps) {
+bool restoreEntry(const RunFile& entry, RepairSteps& steps) {
+    const PlannedPaths& file = entry.paths;
     if (entry.replaces()) {
         OpenedAtName kept = openIfRecorded(file.kept, entry.keptFile, steps.volume);
         if (kept.found == FoundAtName::held) {
@@ -73,7 +65,7 @@ bool restoreEntry(const PlannedPaths& file, const JournalEntry& entry, RepairSte
         if (kept.found == FoundAtName::other) {
             steps.leave(file.kept);
         } else if (kept.found == FoundAtName::recorded) {
-            const FoundAtName left = takeOutPlaced(file, entry, steps);
+            const FoundAtName left = takeOutPlaced(entry, steps);
             if (left != FoundAtName::nothing) {
                 return steps.stopAt(file.destination, left == FoundAtName::other);
             }
@@ -82,7 +74,7 @@ bool restoreEntry(const PlannedPaths& file, const JournalEntry& entry, RepairSte
             }
             steps.changed = true;
         }
-    } else if (takeOutPlaced(file, entry, steps) == FoundAtName::held) {
+    } else if (takeOutPlaced(entry, steps) == FoundAtName::held) {
         // Another file there is someone's; one that can't be looked at may
         // still be the run's.
         return steps.stopAt(file.destination);
@@ -92,10 +84,10 @@ bool restoreEntry(const PlannedPaths& file, const JournalEntry& entry, RepairSte
 
 }  // namespace
 
-bool restoreAll(const std::vector<PlannedPaths>& paths, const Journal& journal, RepairSteps& steps) {
+bool restoreAll(const std::vector<RunFile>& files, RepairSteps& steps) {
     bool restored = true;
-    for (std::size_t entry = paths.size(); entry-- > 0;) {
-        restored = restoreEntry(paths[entry], journal.entries[entry], steps) && restored;
+    for (std::size_t file = files.size(); file-- > 0;) {
+        restored = restoreEntry(files[file], steps) && restored;
     }
     return restored;
 }
@@ -103,23 +95,22 @@ bool restoreAll(const std::vector<PlannedPaths>& paths, const Journal& journal, 
 namespace {
 
 // The file entry `file` moved aside goes, once the new one is in place.
-bool deleteKept(const PlannedPaths& file, const JournalEntry& entry, RepairSteps& steps) {
+bool deleteKept(const RunFile& entry, RepairSteps& steps) {
     if (steps.keptLeftToDelete == 0) {
         return false;
     }
     --steps.keptLeftToDelete;
-    return clearName(file.kept, entry.keptFile, steps);
+    return clearName(entry.paths.kept, entry.keptFile, steps);
 }
 
 // Whether the destination of entry `index` holds the run's new file: its
 // own, or that of a later entry of the same destination, which moved it
 // aside in turn.
-bool holdsNewFile(const std::vector<PlannedPaths>& paths, const Journal& journal, std::size_t index,
-                  std::uint32_t volume) {
-    const std::wstring& destination = paths[index].destination;
-    for (std::size_t later = index; later < paths.size(); ++later) {
-        if (sameFileName(paths[later].destination, destination) &&
-            openIfRecorded(destination, journal.entries[later].stagedFile, volume).found == FoundAtName::recorded) {
+bool holdsNewFile(const std::vector<RunFile>& files, std::size_t index, std::uint32_t volume) {
+    const std::wstring& destination = files[index].paths.destination;
+    for (std::size_t later = index; later < files.size(); ++later) {
+        if (sameFileName(files[later].paths.destination, destination) &&
+            openIfRecorded(destination, files[later].stagedFile, volume).found == FoundAtName::recorded) {
             return true;
         }
     }
@@ -128,7 +119,8 @@ bool holdsNewFile(const std::vector<PlannedPaths>& paths, const Journal& journal
 
 // Moves entry `index`'s staged file into place, the file found there moved
 // aside first, as the commit did.
-bool moveInAgain(const PlannedPaths& file, const JournalEntry& entry, OpenedAtName& staged, RepairSteps& steps) {
+bool moveInAgain(const RunFile& entry, OpenedAtName& staged, RepairSteps& steps) {
+    const PlannedPaths& file = entry.paths;
     if (entry.replaces()) {
         OpenedAtName found = openIfRecorded(file.destination, entry.keptFile, steps.volume);
         if (found.found == FoundAtName::held) {
@@ -154,17 +146,16 @@ bool moveInAgain(const PlannedPaths& file, const JournalEntry& entry, OpenedAtNa
 // last of them: a staged file still at its staged name goes into place
 // now, and the file moved aside goes only once the new file is in its
 // place; never otherwise, so that no game file is lost.
-bool finishEntry(const std::vector<PlannedPaths>& paths, const Journal& journal, std::size_t index,
-                 RepairSteps& steps) {
-    const PlannedPaths& file = paths[index];
-    const JournalEntry& entry = journal.entries[index];
+bool finishEntry(const std::vector<RunFile>& files, std::size_t index, RepairSteps& steps) {
+    const RunFile& entry = files[index];
+    const PlannedPaths& file = entry.paths;
     if (steps.movesMade) {
-        return !entry.replaces() || deleteKept(file, entry, steps);
+        return !entry.replaces() || deleteKept(entry, steps);
     }
     OpenedAtName staged = openIfRecorded(file.staged, entry.stagedFile, steps.volume);
     switch (staged.found) {
     case FoundAtName::recorded:
-        if (!moveInAgain(file, entry, staged, steps)) {
+        if (!moveInAgain(entry, staged, steps)) {
             return false;
         }
         break;
@@ -179,77 +170,79 @@ bool finishEntry(const std::vector<PlannedPaths>& paths, const Journal& journal,
     if (!entry.replaces()) {
         return true;
     }
-    if (!holdsNewFile(paths, journal, index, steps.volume)) {
+    if (!holdsNewFile(files, index, steps.volume)) {
         return steps.stopAt(file.destination);
     }
-    return deleteKept(file, entry, steps);
+    return deleteKept(entry, steps);
 }
 
 }  // namespace
 
-bool finishAll(const std::vector<PlannedPaths>& paths, const Journal& journal, RepairSteps& steps) {
+bool finishAll(const std::vector<RunFile>& files, RepairSteps& steps) {
     bool finished = true;
-    for (std::size_t entry = 0; entry < paths.size(); ++entry) {
-        finished = finishEntry(paths, journal, entry, steps) && finished;
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        finished = finishEntry(files, file, steps) && finished;
     }
     return finished;
 }
 
 namespace {
 
-RunRepair repairStoredRun(const std::wstring& recordsKey, const StoredRun& run, RepairGate gate) {
+RunRepair repairStoredRun(const std::wstring& recordsKey, const StoredRecord& record, RepairGate gate) {
     RunRepair repair;
-    repair.folder = run.folder;
-    repair.place = storedRunPlace(recordsKey, run.name);
-    if (run.folder.empty()) {
+    repair.folder = record.folder;
+    repair.place = storedRecordPlace(recordsKey, record.name);
+    if (record.folder.empty()) {
         // Cut short while it was written, before the first change.
-        removeStoredRun(recordsKey, run.name);
+        removeStoredRecord(recordsKey, record.name);
         return repair;
     }
-    Journal journal;
-    if (readJournal(run.text, journal) != JournalReading::followed) {
-        repair.outcome = JournalRepair::unreadable;
+    if (record.reading != RecordReading::followed) {
+        repair.outcome = RepairOutcome::unreadable;
         return repair;
     }
-    if (!isFolderAt(run.folder)) {
+    if (!isFolderAt(record.folder)) {
         // Nothing of the run can be found, so nothing can be judged: a
         // folder renamed, or a drive unplugged, would otherwise lose the
         // only record of a half-changed game.
-        const bool forget = gate.forgetsMissingFolder != nullptr && gate.forgetsMissingFolder(run.folder, gate.context);
-        repair.outcome = forget && removeStoredRun(recordsKey, run.name) ? JournalRepair::forgotten
-                                                                         : JournalRepair::folderMissing;
+        const bool forget = gate.forgetsMissingFolder != nullptr && gate.forgetsMissingFolder(record.folder, gate.context);
+        repair.outcome = forget && removeStoredRecord(recordsKey, record.name) ? RepairOutcome::forgotten
+                                                                         : RepairOutcome::folderMissing;
         return repair;
     }
-    if (auto link = firstLinkOf(run.folder, journal)) {
-        repair.outcome = JournalRepair::throughLink;
+    RecordedRun run = record.run;
+    if (auto link = firstLinkOf(record.folder, run.files)) {
+        repair.outcome = RepairOutcome::throughLink;
         repair.link = *link;
         return repair;
     }
-    if (gate.mayRepair != nullptr && !gate.mayRepair(run.folder, run.game, gate.context)) {
-        repair.outcome = JournalRepair::postponed;
+    if (gate.mayRepair != nullptr && !gate.mayRepair(record.folder, record.game.executable, gate.context)) {
+        repair.outcome = RepairOutcome::postponed;
         return repair;
     }
-    const std::vector<PlannedPaths> paths = pathsOf(run.folder, journal);
+    for (RunFile& file : run.files) {
+        file.paths = pathsIn(record.folder, file);
+    }
     FileMover mover;
     RepairSteps steps{mover};
     steps.leftAlone = &repair.leftAlone;
     // A folder whose volume can't be read finds none of the run's files:
     // whatever is there stays, and is named.
-    steps.volume = volumeSerialOf(run.folder).value_or(0);
-    const bool done = journal.committed ? finishAll(paths, journal, steps) : restoreAll(paths, journal, steps);
+    steps.volume = volumeSerialOf(record.folder).value_or(0);
+    const bool done = run.committed ? finishAll(run.files, steps) : restoreAll(run.files, steps);
     if (!done) {
-        repair.outcome = JournalRepair::failed;
+        repair.outcome = RepairOutcome::failed;
         repair.blocked = steps.blocked != nullptr ? *steps.blocked : std::wstring();
         repair.blockedByOther = steps.blockedByOther;
-    } else if (!removeStoredRun(recordsKey, run.name)) {
-        repair.outcome = JournalRepair::failed;
+    } else if (!removeStoredRecord(recordsKey, record.name)) {
+        repair.outcome = RepairOutcome::failed;
         repair.blocked = repair.place;
-    } else if (journal.committed) {
-        repair.outcome = JournalRepair::completed;
+    } else if (run.committed) {
+        repair.outcome = RepairOutcome::completed;
     } else {
         // A run stopped before it changed any game file leaves nothing to
         // tell: only its own staged files were there.
-        repair.outcome = steps.changed ? JournalRepair::restored : JournalRepair::none;
+        repair.outcome = steps.changed ? RepairOutcome::restored : RepairOutcome::none;
     }
     return repair;
 }
@@ -258,7 +251,7 @@ RunRepair repairStoredRun(const std::wstring& recordsKey, const StoredRun& run, 
 // holds its lock.
 std::vector<RunRepair> busyRepair() {
     RunRepair busy;
-    busy.outcome = JournalRepair::busy;
+    busy.outcome = RepairOutcome::busy;
     return {busy};
 }
 
@@ -270,8 +263,8 @@ std::vector<RunRepair> repairStoppedRuns(const std::wstring& recordsKey, RepairG
         return busyRepair();
     }
     std::vector<RunRepair> repairs;
-    for (const StoredRun& run : storedRuns(recordsKey)) {
-        repairs.push_back(repairStoredRun(recordsKey, run, gate));
+    for (const StoredRecord& record : storedRecords(recordsKey)) {
+        repairs.push_back(repairStoredRun(recordsKey, record, gate));
     }
     return repairs;
 }
@@ -284,9 +277,9 @@ std::vector<RunRepair> repairStoppedRunsIn(const std::wstring& recordsKey, const
     }
     std::vector<RunRepair> repairs;
     const std::wstring folder = resolvedPathOf(installFolder);
-    for (const StoredRun& run : storedRuns(recordsKey)) {
-        if (!run.folder.empty() && sameFileName(resolvedPathOf(run.folder), folder)) {
-            repairs.push_back(repairStoredRun(recordsKey, run, gate));
+    for (const StoredRecord& record : storedRecords(recordsKey)) {
+        if (!record.folder.empty() && sameFileName(resolvedPathOf(record.folder), folder)) {
+            repairs.push_back(repairStoredRun(recordsKey, record, gate));
         }
     }
     return repairs;

@@ -14,23 +14,11 @@
 #include <vector>
 
 #include "copy/OwnFiles.h"
-#include "copy/journal.h"
+#include "copy/record_form.h"
 
-// The full paths of one planned file. Worked out once, so that putting the
-// folder back needs no memory.
-struct PlannedPaths {
-    std::wstring destination;
-    std::wstring staged;
-    std::wstring kept;  // empty: the destination is new
-};
-
-// The first link on the way from `folder` to any name of `journal`'s
-// entries (as the record names it up to the link); nothing when there is
-// none.
-std::optional<std::wstring> firstLinkOf(const std::wstring& folder, const Journal& journal);
-
-// The full paths of the record's names below `folder`.
-std::vector<PlannedPaths> pathsOf(const std::wstring& folder, const Journal& journal);
+// The first link on the way from `folder` to any name of `files` (as the
+// record names it up to the link); nothing when there is none.
+std::optional<std::wstring> firstLinkOf(const std::wstring& folder, const std::vector<RunFile>& files);
 
 // What a repair did, what it left and where it stopped. The start's repair
 // collects the files it left alone; the run's own roll-back and completion,
@@ -65,19 +53,19 @@ struct RepairSteps {
     }
 };
 
-// Puts back every entry of a run stopped before its commit was recorded:
+// Puts back every file of a run stopped before its commit was recorded:
 // in reverse order, so that a destination listed twice gets back what the
-// first of its entries found there. Every file is tried even after a
+// first of its files found there. Every file is tried even after a
 // failure. True when nothing of the run's is left out of place.
-bool restoreAll(const std::vector<PlannedPaths>& paths, const Journal& journal, RepairSteps& steps);
+bool restoreAll(const std::vector<RunFile>& files, RepairSteps& steps);
 
-// Finishes every entry of a run whose commit was recorded, in list order, as
+// Finishes every file of a run whose commit was recorded, in list order, as
 // the commit moved them; every file is tried even after a failure. True when
 // every file is in place and no kept file is left.
-bool finishAll(const std::vector<PlannedPaths>& paths, const Journal& journal, RepairSteps& steps);
+bool finishAll(const std::vector<RunFile>& files, RepairSteps& steps);
 
 // What became of one stopped run's record.
-enum class JournalRepair {
+enum class RepairOutcome {
     none,         // no record, or one whose run had changed no game file: deleted
     restored,     // the folder was put back as before the stopped run
     completed,    // the stopped run had put every file in place: finished
@@ -93,7 +81,7 @@ enum class JournalRepair {
 };
 
 struct RunRepair {
-    JournalRepair outcome = JournalRepair::none;
+    RepairOutcome outcome = RepairOutcome::none;
     std::wstring folder;  // the install folder the run used
     std::wstring place;   // where the record is (for a record left as it is)
     std::wstring link;    // the link found, as the record names it (throughLink)

@@ -116,7 +116,7 @@ std::optional<std::wstring> firstStartRefusal(const PatchSession& session, FreeB
     // A file not found beside the program is not copied, and has no place
     // in the plan.
     const CopyPlan plan = planCopy(session.installFolder, session.files);
-    for (const PlannedFile& file : plan.files) {
+    for (const RunFile& file : plan.files) {
         if (auto refusal = refusalBeforeWriting(plan.installFolder, file)) {
             return refusal;
         }

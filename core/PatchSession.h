@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/HandleOwners.h"
@@ -85,11 +84,11 @@ public:
     std::wstring runRecords = runRecordsKey;
     // Where a test watches, or fails, what the copy puts on the disk: the
     // flush of each staged file (from a few threads at once), each write to
-    // the run's record (with its text; false: the write fails), each move
-    // of the commit. Left as they are, the plain system call and nothing.
+    // the run's record (with the value's name; false: the write fails), each
+    // move of the commit. Left as they are, the plain system call and nothing.
     struct DiskSeams {
         BOOL(WINAPI* flushFile)(HANDLE file) = FlushFileBuffers;
-        bool (*recordWrite)(std::wstring_view text, void* context) = nullptr;
+        bool (*recordWrite)(const wchar_t* value, void* context) = nullptr;
         void (*beforeMove)(void* context) = nullptr;
         void* context = nullptr;
     } diskSeams;

@@ -10,7 +10,7 @@
 
 #include "copy/RunRecord.h"
 #include "copy/StagedFlush.h"
-#include "copy/journal.h"
+#include "copy/record_form.h"
 #include "tests/support/CopyFixture.h"
 #include "tests/support/case_name.h"
 
@@ -440,9 +440,9 @@ struct DiskWatch {
 
     // Every write to the run's record passes; the committed line is watched,
     // and fails when the case says so.
-    static bool atRecordWrite(std::wstring_view text, void* context) {
+    static bool atRecordWrite(const wchar_t* value, void* context) {
         auto* watch = static_cast<DiskWatch*>(context);
-        if (text != journalCommittedLine) {
+        if (std::wstring_view(value) != committedValue) {
             return true;
         }
         watch->lineAsked = true;
@@ -497,7 +497,7 @@ TEST_P(CopyOnTheDisk, StagedFilesAreFlushedAndKeptFilesStayUntilTheCommittedLine
     } else {
         EXPECT_EQ(folderStateOf(install.path()), before);
     }
-    EXPECT_TRUE(storedRuns(session.runRecords).empty());
+    EXPECT_TRUE(storedRecords(session.runRecords).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyOnTheDisk,
@@ -549,7 +549,7 @@ TEST_P(CopyManyOnTheDisk, EveryStagedFileIsFlushedBeforeTheCommittedLine) {
         EXPECT_FALSE(watch.lineAsked);
         EXPECT_EQ(folderStateOf(install.path()), before);
     }
-    EXPECT_TRUE(storedRuns(session.runRecords).empty());
+    EXPECT_TRUE(storedRecords(session.runRecords).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyManyOnTheDisk,
@@ -591,7 +591,7 @@ TEST_F(CopyFiles, CancelConfirmedDuringTheMovesPutsTheFolderBack) {
         EXPECT_EQ(copy(), copyDone);
 
         EXPECT_EQ(folderStateOf(install.path()), before);
-        EXPECT_TRUE(storedRuns(session.runRecords).empty());
+        EXPECT_TRUE(storedRecords(session.runRecords).empty());
         expectStoppedInProgressView(dialog);
     }
 }

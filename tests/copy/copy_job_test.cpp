@@ -239,7 +239,7 @@ TEST_F(CopyJob, RunRepairsAStoppedRunInItsFolderFirstThenCopies) {
     EXPECT_EQ(finish(), 0u);
 
     EXPECT_EQ(folderStateOf(install.path()), (FolderState{{L"a.bin", patternBytes(100, 20)}, {L"game.exe", "MZ"}}));
-    EXPECT_TRUE(storedRuns(records.key()).empty());
+    EXPECT_TRUE(storedRecords(records.key()).empty());
 }
 
 // One that can't be put back (its file held by another program) keeps the
@@ -261,7 +261,7 @@ TEST_F(CopyJob, RunRefusesWhileAStoppedRunInItsFolderCantBeRepaired) {
     EXPECT_FALSE(session.workerThread.valid());
     holder.reset();
     EXPECT_EQ(folderStateOf(install.path()), before);
-    EXPECT_EQ(storedRuns(records.key()).size(), 1u);
+    EXPECT_EQ(storedRecords(records.key()).size(), 1u);
 }
 
 // A folder of the game that is a link, to a folder outside it: named in the
@@ -286,7 +286,7 @@ TEST_F(CopyJob, LinkBelowTheInstallFolderIsNamedAndNothingIsWritten) {
         EXPECT_FALSE(session.workerThread.valid());
     }
     EXPECT_EQ(folderStateOf(parent.path() + L"\\outside"), before);
-    EXPECT_TRUE(storedRuns(records.key()).empty());
+    EXPECT_TRUE(storedRecords(records.key()).empty());
 }
 
 }  // namespace

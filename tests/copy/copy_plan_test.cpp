@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t none = PlannedFile::noEarlierFile;
+constexpr std::size_t none = RunFile::noEarlierFile;
 
 struct PlannedNames {
     std::size_t entry;
@@ -45,16 +45,16 @@ TEST_P(CopyPlanCases, NamesEachCopiedEntryBesideItsDestination) {
     }
     const CopyPlan plan = planCopy(install.path(), GetParam().entries);
     ASSERT_EQ(plan.files.size(), GetParam().expected.size());
-    ASSERT_EQ(plan.journal.entries.size(), plan.files.size());
     for (std::size_t i = 0; i < plan.files.size(); ++i) {
         const PlannedNames& expected = GetParam().expected[i];
         SCOPED_TRACE(i);
-        EXPECT_EQ(plan.files[i].entry, expected.entry);
+        EXPECT_EQ(plan.files[i].listed, expected.entry);
         EXPECT_EQ(plan.files[i].destinationName, GetParam().entries[expected.entry].destinationName);
-        EXPECT_EQ(utf8(plan.journal.entries[i].destination), utf8(expected.destination));
-        EXPECT_EQ(utf8(plan.journal.entries[i].staged), utf8(expected.staged));
-        EXPECT_EQ(utf8(plan.journal.entries[i].kept), utf8(expected.kept));
+        EXPECT_EQ(utf8(plan.files[i].destination), utf8(expected.destination));
+        EXPECT_EQ(utf8(plan.files[i].staged), utf8(expected.staged));
+        EXPECT_EQ(utf8(plan.files[i].kept), utf8(expected.kept));
         EXPECT_EQ(plan.files[i].keptIsStagedOf, expected.keptIsStagedOf);
+        EXPECT_EQ(plan.files[i].paths.destination, install.path() + L"\\" + expected.destination);
     }
     EXPECT_EQ(plan.neededBytes, GetParam().neededBytes);
 }

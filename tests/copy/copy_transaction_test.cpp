@@ -20,10 +20,10 @@ namespace {
 
 // The one outcome of repairing every record under `key`; none when there
 // was no record.
-JournalRepair repairOutcome(const std::wstring& key) {
+RepairOutcome repairOutcome(const std::wstring& key) {
     const std::vector<RunRepair> repairs = repairStoppedRuns(key);
     EXPECT_LE(repairs.size(), 1u);
-    return repairs.empty() ? JournalRepair::none : repairs[0].outcome;
+    return repairs.empty() ? RepairOutcome::none : repairs[0].outcome;
 }
 
 // A patch of four files over an install folder: two replace a file there,
@@ -55,18 +55,18 @@ public:
         files.push_back({patch.file(source), destination, static_cast<std::uint32_t>(bytes.size())});
     }
 
-    // Plans, writes the journal and stages every file as the copy does (up
+    // Plans, writes the record and stages every file as the copy does (up
     // to `stagedLimit` of them, the last one only half written).
     void stage(CopyTransaction& transaction, std::size_t stagedLimit = SIZE_MAX) {
         transaction.plan(files);
         ASSERT_FALSE(transaction.firstLink().has_value());
-        ASSERT_TRUE(transaction.writeJournal());
+        ASSERT_TRUE(transaction.writeRecord());
         std::size_t planned = 0;
         for (const PatchFileEntry& entry : files) {
             if (!entry.isCopied()) {
                 continue;
             }
-            const std::wstring& path = transaction.paths()[planned].staged;
+            const std::wstring& path = transaction.files()[planned].paths.staged;
             UniqueHandle staged = transaction.createStaged(planned);
             ASSERT_TRUE(staged.valid()) << utf8(path);
             const std::string bytes = readWholeFile(entry.sourcePath);
@@ -87,7 +87,7 @@ public:
     // the moves after those did not (a power cut). `steps`: the commit's
     // moves in all.
     void leaveRunStoppedAfter(std::size_t moves, bool committed, std::size_t& steps) {
-        CopyTransaction transaction(install.path(), records.key(), L"");
+        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
         ASSERT_NO_FATAL_FAILURE(stage(transaction));
         ASSERT_TRUE(transaction.commit(moves));
         if (committed) {
@@ -116,10 +116,10 @@ public:
 
 TEST_F(CopyTransactionSteps, PlanNamesEveryFileBesideItsDestination) {
     install.write(L"game.dat~new", "someone's file");
-    CopyTransaction transaction(install.path(), records.key(), L"");
+    CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
     transaction.plan(files);
 
-    const std::vector<JournalEntry> expected = {
+    const std::vector<RunFile> expected = {
         {L"game.dat", L"game.dat~new2", L"game.dat~old"},
         {L"new.dat", L"new.dat~new", L""},
         {L"twice.dat", L"twice.dat~new", L""},
@@ -127,82 +127,146 @@ TEST_F(CopyTransactionSteps, PlanNamesEveryFileBesideItsDestination) {
         // Planned already by the first entry of this destination.
         {L"twice.dat", L"twice.dat~new2", L"twice.dat~old"},
     };
-    EXPECT_EQ(transaction.journal().entries, expected);
-    EXPECT_FALSE(transaction.journal().committed);
+    EXPECT_EQ(transaction.files(), expected);
+    EXPECT_FALSE(transaction.committed());
     EXPECT_EQ(transaction.commitStepCount(), 8u);
     // Planning touches nothing.
-    EXPECT_TRUE(storedRuns(records.key()).empty());
+    EXPECT_TRUE(storedRecords(records.key()).empty());
 }
 
 TEST_F(CopyTransactionSteps, RecordHoldsTheFolderAndThePlanBeforeTheFirstFileIsStaged) {
-    CopyTransaction transaction(install.path(), records.key(), L"");
+    const RecordedGame game{L"game.exe", L"ゲーム", L"メーカー"};
+    CopyTransaction transaction(install.path(), records.key(), game);
     transaction.plan(files);
-    ASSERT_TRUE(transaction.writeJournal());
+    ASSERT_TRUE(transaction.writeRecord());
 
     // Nothing in the install folder: the record is where only an
     // administrator writes.
     EXPECT_EQ(folderStateOf(install.path()), before);
-    std::vector<StoredRun> runs = storedRuns(records.key());
+    std::vector<StoredRecord> runs = storedRecords(records.key());
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].folder, install.path());
-    EXPECT_EQ(runs[0].text, journalText(transaction.journal()));
+    EXPECT_EQ(runs[0].game, game);
+    EXPECT_EQ(runs[0].reading, RecordReading::followed);
+    EXPECT_EQ(runs[0].run.files, transaction.files());
+    EXPECT_FALSE(runs[0].run.committed);
     // A second run gets a record of its own, never the first one's.
-    CopyTransaction second(install.path(), records.key(), L"");
+    CopyTransaction second(install.path(), records.key(), RecordedGame{});
     second.plan(files);
-    ASSERT_TRUE(second.writeJournal());
-    runs = storedRuns(records.key());
+    ASSERT_TRUE(second.writeRecord());
+    runs = storedRecords(records.key());
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_NE(runs[0].name, runs[1].name);
     EXPECT_TRUE(transaction.rollBack());
     EXPECT_TRUE(second.rollBack());
-    EXPECT_TRUE(storedRuns(records.key()).empty());
+    EXPECT_TRUE(storedRecords(records.key()).empty());
     EXPECT_EQ(folderStateOf(install.path()), before);
 }
 
 // A plan of thousands of files with long names, and their identities, is
-// kept in pieces and reads back whole, the committed line after it.
+// kept in pieces and reads back whole, committed.
 TEST(RunRecordStore, LargePlanReadsBackWhole) {
     TestRecordsKey records;
-    Journal journal;
+    RecordedRun run;
     for (int i = 0; i < 3000; ++i) {
         const std::wstring name = L"data\\" + std::wstring(60, L'表') + std::to_wstring(i) + L".dat";
         const RecordedFile staged{RecordedFile::Known::whole, {1, 2u * i, 100, 5}};
         const RecordedFile kept{RecordedFile::Known::whole, {1, 2u * i + 1, 200, 6}};
-        journal.entries.push_back(
+        run.files.push_back(
             {name, name + L"~new", i % 2 == 0 ? name + L"~old" : L"", staged, i % 2 == 0 ? kept : RecordedFile{}});
     }
-    const std::wstring text = journalText(journal);
-    ASSERT_GT(text.size(), 500000u);
+    run.committed = true;
+    std::string identities;
+    addMoveIdentities(run.files, identities);
+    ASSERT_GT(identities.size(), identitiesPieceSize);
     RunRecord record;
-    ASSERT_TRUE(record.create(records.key(), L"C:\\Game", L"", text));
-    ASSERT_TRUE(record.append(journalCommittedLine));
+    ASSERT_TRUE(record.create(records.key(), L"C:\\Game", 1, RecordedGame{}, run.files));
+    ASSERT_TRUE(record.append(identities));
+    ASSERT_TRUE(record.commit());
 
-    const std::vector<StoredRun> runs = storedRuns(records.key());
+    const std::vector<StoredRecord> runs = storedRecords(records.key());
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].folder, L"C:\\Game");
-    EXPECT_TRUE(runs[0].text == text + journalCommittedLine);
-    Journal read;
-    EXPECT_EQ(readJournal(runs[0].text, read), JournalReading::followed);
-    EXPECT_TRUE(read.committed);
+    EXPECT_EQ(runs[0].reading, RecordReading::followed);
+    EXPECT_TRUE(runs[0].run == run);
     EXPECT_TRUE(record.remove());
-    EXPECT_TRUE(storedRuns(records.key()).empty());
+    EXPECT_TRUE(storedRecords(records.key()).empty());
+}
+
+// A run killed at the moment it writes any value of its record (the write
+// not made): whatever that moment, the next start puts the folder back and
+// no record is left.
+struct RunKilled {};
+
+bool killAtWrite(const wchar_t*, void* context) {
+    auto* writesLeft = static_cast<std::size_t*>(context);
+    if ((*writesLeft)-- == 0) {
+        throw RunKilled{};
+    }
+    return true;
+}
+
+TEST_F(CopyTransactionSteps, KilledAtAnyWriteOfTheRecordTheNextStartPutsTheFolderBack) {
+    for (std::size_t k = 0;; ++k) {
+        SCOPED_TRACE("killed at write " + std::to_string(k));
+        std::size_t writesLeft = k;
+        bool killed = false;
+        {
+            CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
+            transaction.setRecordSeam(killAtWrite, &writesLeft);
+            try {
+                stage(transaction);
+                ASSERT_TRUE(transaction.commit());
+                ASSERT_TRUE(transaction.complete());
+            } catch (const RunKilled&) {
+                killed = true;
+            }
+        }
+        if (!killed) {
+            // Past the last write: the run ended.
+            ASSERT_GT(k, 10u);
+            EXPECT_EQ(folderStateOf(install.path()), patched);
+            EXPECT_TRUE(storedRecords(records.key()).empty());
+            break;
+        }
+
+        const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
+
+        EXPECT_LE(repairs.size(), 1u);
+        for (const RunRepair& repair : repairs) {
+            EXPECT_TRUE(repair.outcome == RepairOutcome::none || repair.outcome == RepairOutcome::restored)
+                << static_cast<int>(repair.outcome);
+            // Killed between creating a staged file and recording it: that
+            // file is not known as the run's, and stays, named.
+            EXPECT_LE(repair.leftAlone.size(), 1u);
+            for (const std::wstring& left : repair.leftAlone) {
+                EXPECT_NE(left.find(L"~new"), std::wstring::npos) << utf8(left);
+                DeleteFileW(left.c_str());
+            }
+        }
+        EXPECT_EQ(folderStateOf(install.path()), before);
+        EXPECT_TRUE(storedRecords(records.key()).empty());
+        if (HasFailure()) {
+            break;
+        }
+    }
 }
 
 // The run is dropped after `k` moves, as a process killed there: the next
-// start finds the folder with its journal and puts it back as it was.
+// start finds the folder with its record and puts it back as it was.
 TEST_F(CopyTransactionSteps, StoppedAfterAnyMoveTheNextStartPutsTheFolderBack) {
     for (std::size_t k = 0;; ++k) {
         SCOPED_TRACE("stopped after move " + std::to_string(k));
         std::size_t steps = 0;
         ASSERT_NO_FATAL_FAILURE(leaveRunStoppedAfter(k, false, steps));
-        ASSERT_EQ(storedRuns(records.key()).size(), 1u);
+        ASSERT_EQ(storedRecords(records.key()).size(), 1u);
 
         // Before the first move only the run's staged files were there:
         // they go, with nothing to tell.
-        EXPECT_EQ(repairOutcome(records.key()), k == 0 ? JournalRepair::none : JournalRepair::restored);
+        EXPECT_EQ(repairOutcome(records.key()), k == 0 ? RepairOutcome::none : RepairOutcome::restored);
 
         EXPECT_EQ(folderStateOf(install.path()), before);
-        EXPECT_TRUE(storedRuns(records.key()).empty());
+        EXPECT_TRUE(storedRecords(records.key()).empty());
         if (k == steps) {
             break;  // every file was in place, the completion not yet recorded
         }
@@ -215,7 +279,7 @@ TEST_F(CopyTransactionSteps, StoppedAfterTheCommitIsRecordedTheNextStartComplete
     for (const std::size_t keptDeleted : {0u, 1u, 2u}) {
         SCOPED_TRACE("kept files deleted: " + std::to_string(keptDeleted));
         {
-            CopyTransaction transaction(install.path(), records.key(), L"");
+            CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
             stage(transaction);
             if (HasFatalFailure()) {
                 return;
@@ -223,9 +287,9 @@ TEST_F(CopyTransactionSteps, StoppedAfterTheCommitIsRecordedTheNextStartComplete
             ASSERT_TRUE(transaction.commit());
             ASSERT_TRUE(transaction.complete(keptDeleted));
         }
-        ASSERT_EQ(storedRuns(records.key()).size(), 1u);
+        ASSERT_EQ(storedRecords(records.key()).size(), 1u);
 
-        EXPECT_EQ(repairOutcome(records.key()), JournalRepair::completed);
+        EXPECT_EQ(repairOutcome(records.key()), RepairOutcome::completed);
 
         EXPECT_EQ(folderStateOf(install.path()), patched);
         ASSERT_NO_FATAL_FAILURE(backToTheStart());
@@ -241,12 +305,12 @@ TEST_F(CopyTransactionSteps, MovesLostAfterTheCommitWasRecordedAreMadeAgainByThe
         SCOPED_TRACE("moves kept by the disk: " + std::to_string(k));
         std::size_t steps = 0;
         ASSERT_NO_FATAL_FAILURE(leaveRunStoppedAfter(k, true, steps));
-        ASSERT_EQ(storedRuns(records.key()).size(), 1u);
+        ASSERT_EQ(storedRecords(records.key()).size(), 1u);
 
-        EXPECT_EQ(repairOutcome(records.key()), JournalRepair::completed);
+        EXPECT_EQ(repairOutcome(records.key()), RepairOutcome::completed);
 
         EXPECT_EQ(folderStateOf(install.path()), patched);
-        EXPECT_TRUE(storedRuns(records.key()).empty());
+        EXPECT_TRUE(storedRecords(records.key()).empty());
         if (k == steps) {
             break;
         }
@@ -258,7 +322,7 @@ TEST_F(CopyTransactionSteps, MovesLostAfterTheCommitWasRecordedAreMadeAgainByThe
 // deleted: the game keeps it, and the record stays for a later start.
 TEST_F(CopyTransactionSteps, KeptFileStaysWhileItsNewFileIsNowhere) {
     {
-        CopyTransaction transaction(install.path(), records.key(), L"");
+        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
         stage(transaction);
         ASSERT_TRUE(transaction.commit());
         ASSERT_TRUE(transaction.complete(0));
@@ -267,9 +331,9 @@ TEST_F(CopyTransactionSteps, KeptFileStaysWhileItsNewFileIsNowhere) {
 
     const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
     ASSERT_EQ(repairs.size(), 1u);
-    EXPECT_EQ(repairs[0].outcome, JournalRepair::failed);
+    EXPECT_EQ(repairs[0].outcome, RepairOutcome::failed);
     EXPECT_EQ(readWholeFile(install.file(L"game.dat~old")), "old game");
-    EXPECT_EQ(storedRuns(records.key()).size(), 1u);
+    EXPECT_EQ(storedRecords(records.key()).size(), 1u);
 }
 
 // A run stopped in the middle of its moves in a folder that is then renamed
@@ -277,7 +341,7 @@ TEST_F(CopyTransactionSteps, KeptFileStaysWhileItsNewFileIsNowhere) {
 // back once it is there again.
 TEST_F(CopyTransactionSteps, RecordWhoseFolderIsGoneIsKeptAndFollowedOnceItIsBack) {
     {
-        CopyTransaction transaction(install.path(), records.key(), L"");
+        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
         stage(transaction);
         ASSERT_TRUE(transaction.commit(3));
     }
@@ -288,23 +352,23 @@ TEST_F(CopyTransactionSteps, RecordWhoseFolderIsGoneIsKeptAndFollowedOnceItIsBac
     const bool movedBack = MoveFileW(elsewhere.c_str(), install.path().c_str()) != 0;
     ASSERT_TRUE(movedBack);
     ASSERT_EQ(missing.size(), 1u);
-    EXPECT_EQ(missing[0].outcome, JournalRepair::folderMissing);
+    EXPECT_EQ(missing[0].outcome, RepairOutcome::folderMissing);
     EXPECT_EQ(missing[0].folder, install.path());
-    ASSERT_EQ(storedRuns(records.key()).size(), 1u);
+    ASSERT_EQ(storedRecords(records.key()).size(), 1u);
 
-    EXPECT_EQ(repairOutcome(records.key()), JournalRepair::restored);
+    EXPECT_EQ(repairOutcome(records.key()), RepairOutcome::restored);
     EXPECT_EQ(folderStateOf(install.path()), before);
-    EXPECT_TRUE(storedRuns(records.key()).empty());
+    EXPECT_TRUE(storedRecords(records.key()).empty());
 }
 
 TEST_F(CopyTransactionSteps, CompleteRunLeavesExactlyThePatchedFolder) {
-    CopyTransaction transaction(install.path(), records.key(), L"");
+    CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
     stage(transaction);
     ASSERT_TRUE(transaction.commit());
     ASSERT_TRUE(transaction.complete());
 
     EXPECT_EQ(folderStateOf(install.path()), patched);
-    EXPECT_TRUE(storedRuns(records.key()).empty());
+    EXPECT_TRUE(storedRecords(records.key()).empty());
 }
 
 // Destinations spelled as the disk also answers to them: a file's short
@@ -331,21 +395,21 @@ TEST(CopyTransactionNames, ADestinationSpelledAnotherWayIsTheFileThere) {
                                                {patch.file(L"1.src"), L"Data Folder\\x.dat.", 5},
                                                {patch.file(L"2.src"), shortFolder + L"\\y.dat", 5}};
     {
-        CopyTransaction stopped(install.path(), records.key(), L"");
+        CopyTransaction stopped(install.path(), records.key(), RecordedGame{});
         stopped.plan(files);
-        for (const JournalEntry& entry : stopped.journal().entries) {
+        for (const RunFile& entry : stopped.files()) {
             EXPECT_TRUE(entry.replaces()) << utf8(entry.destination);
         }
-        EXPECT_EQ(stopped.journal().entries[0].destination, L"Long Game File.dat");
-        EXPECT_EQ(stopped.journal().entries[1].destination, L"Data Folder\\x.dat");
-        ASSERT_TRUE(stopped.writeJournal());
+        EXPECT_EQ(stopped.files()[0].destination, L"Long Game File.dat");
+        EXPECT_EQ(stopped.files()[1].destination, L"Data Folder\\x.dat");
+        ASSERT_TRUE(stopped.writeRecord());
     }
     repairStoppedRuns(records.key());
     EXPECT_EQ(folderStateOf(install.path()), before);
 
-    CopyTransaction transaction(install.path(), records.key(), L"");
+    CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
     transaction.plan(files);
-    ASSERT_TRUE(transaction.writeJournal());
+    ASSERT_TRUE(transaction.writeRecord());
     for (std::size_t i = 0; i < files.size(); ++i) {
         UniqueHandle staged = transaction.createStaged(i);
         ASSERT_TRUE(staged.valid());
@@ -365,8 +429,8 @@ TEST(CopyTransactionNames, ADestinationSpelledAnotherWayIsTheFileThere) {
 
 // A roll back that can't finish (another program holds a file the run made)
 // keeps the record, and the next start finishes it once the file is free.
-TEST_F(CopyTransactionSteps, RollBackThatFailsKeepsTheJournalForTheNextStart) {
-    CopyTransaction transaction(install.path(), records.key(), L"");
+TEST_F(CopyTransactionSteps, RollBackThatFailsKeepsTheRecordForTheNextStart) {
+    CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
     stage(transaction);
     ASSERT_TRUE(transaction.commit(3));  // game.dat replaced, new.dat in place
     UniqueHandle holder(
@@ -374,30 +438,30 @@ TEST_F(CopyTransactionSteps, RollBackThatFailsKeepsTheJournalForTheNextStart) {
     ASSERT_TRUE(holder.valid());
 
     EXPECT_FALSE(transaction.rollBack());
-    EXPECT_EQ(storedRuns(records.key()).size(), 1u);
-    EXPECT_EQ(repairOutcome(records.key()), JournalRepair::failed);
+    EXPECT_EQ(storedRecords(records.key()).size(), 1u);
+    EXPECT_EQ(repairOutcome(records.key()), RepairOutcome::failed);
     holder.reset();
 
-    EXPECT_EQ(repairOutcome(records.key()), JournalRepair::restored);
+    EXPECT_EQ(repairOutcome(records.key()), RepairOutcome::restored);
     EXPECT_EQ(folderStateOf(install.path()), before);
 }
 
 // The same stops, each undone by the run itself: the moves it counted, in
 // reverse, and the staged files it made.
 TEST_F(CopyTransactionSteps, StoppedAfterAnyMoveTheRollBackPutsTheFolderBack) {
-    CopyTransaction probe(install.path(), records.key(), L"");
+    CopyTransaction probe(install.path(), records.key(), RecordedGame{});
     probe.plan(files);
     const std::size_t steps = probe.commitStepCount();
     for (std::size_t k = 0; k <= steps; ++k) {
         SCOPED_TRACE("rolled back after move " + std::to_string(k));
-        CopyTransaction transaction(install.path(), records.key(), L"");
+        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
         ASSERT_NO_FATAL_FAILURE(stage(transaction));
         ASSERT_TRUE(transaction.commit(k));
 
         EXPECT_TRUE(transaction.rollBack());
 
         EXPECT_EQ(folderStateOf(install.path()), before);
-        EXPECT_TRUE(storedRuns(records.key()).empty());
+        EXPECT_TRUE(storedRecords(records.key()).empty());
     }
 }
 
@@ -408,7 +472,7 @@ TEST_F(CopyTransactionSteps, KilledWhileStagingTheNextStartDeletesTheStagedFiles
     for (const std::size_t k : {1u, 3u, 5u}) {
         SCOPED_TRACE("killed while staging file " + std::to_string(k));
         {
-            CopyTransaction transaction(install.path(), records.key(), L"");
+            CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
             ASSERT_NO_FATAL_FAILURE(stage(transaction, k));
         }
         ASSERT_NE(folderStateOf(install.path()), before);
@@ -416,10 +480,10 @@ TEST_F(CopyTransactionSteps, KilledWhileStagingTheNextStartDeletesTheStagedFiles
         const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
 
         ASSERT_EQ(repairs.size(), 1u);
-        EXPECT_EQ(repairs[0].outcome, JournalRepair::none);
+        EXPECT_EQ(repairs[0].outcome, RepairOutcome::none);
         EXPECT_TRUE(repairs[0].leftAlone.empty());
         EXPECT_EQ(folderStateOf(install.path()), before);
-        EXPECT_TRUE(storedRuns(records.key()).empty());
+        EXPECT_TRUE(storedRecords(records.key()).empty());
     }
 }
 
@@ -449,9 +513,9 @@ TEST_P(SomeoneElsesFile, SurvivesTheFailureAndTheUndoing) {
                               : intruder.at == Intruded::stagedName ? L"readme.txt~new"
                                                                     : L"new.dat";
     {
-        CopyTransaction transaction(install.path(), records.key(), L"");
+        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
         transaction.plan(files);
-        ASSERT_TRUE(transaction.writeJournal());
+        ASSERT_TRUE(transaction.writeRecord());
         install.write(name, "someone else's");
         // readme.txt is the fourth file planned.
         const std::size_t stagedLimit = intruder.at == Intruded::stagedName ? 3 : SIZE_MAX;
@@ -485,7 +549,7 @@ TEST_P(SomeoneElsesFile, SurvivesTheFailureAndTheUndoing) {
     if (intruder.undone == Undone::byTheNextStart) {
         const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
         ASSERT_EQ(repairs.size(), 1u);
-        EXPECT_NE(repairs[0].outcome, JournalRepair::failed);
+        EXPECT_NE(repairs[0].outcome, RepairOutcome::failed);
         // A file at one of the run's own names is named in the repair's box.
         const std::vector<std::wstring> named =
             intruder.at == Intruded::newDestination ? std::vector<std::wstring>{}
@@ -496,7 +560,7 @@ TEST_P(SomeoneElsesFile, SurvivesTheFailureAndTheUndoing) {
     FolderState expected = before;
     expected[name] = "someone else's";
     EXPECT_EQ(folderStateOf(install.path()), expected);
-    EXPECT_TRUE(storedRuns(records.key()).empty());
+    EXPECT_TRUE(storedRecords(records.key()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -515,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
 // theirs: the repair stops, names it, and keeps the record for later.
 TEST_F(CopyTransactionSteps, StoppedRunsFileReplacedBySomeoneElseIsNeverDeleted) {
     {
-        CopyTransaction transaction(install.path(), records.key(), L"");
+        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
         ASSERT_NO_FATAL_FAILURE(stage(transaction));
         ASSERT_TRUE(transaction.commit(2));  // game.dat moved aside, its new content in place
     }
@@ -526,12 +590,12 @@ TEST_F(CopyTransactionSteps, StoppedRunsFileReplacedBySomeoneElseIsNeverDeleted)
     const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
 
     ASSERT_EQ(repairs.size(), 1u);
-    EXPECT_EQ(repairs[0].outcome, JournalRepair::failed);
+    EXPECT_EQ(repairs[0].outcome, RepairOutcome::failed);
     EXPECT_EQ(repairs[0].blocked, install.file(L"game.dat"));
     EXPECT_TRUE(repairs[0].blockedByOther);
     EXPECT_EQ(folderStateOf(install.path())[L"game.dat"], "someone else's");
     EXPECT_EQ(folderStateOf(install.path())[L"game.dat~old"], stopped.at(L"game.dat~old"));
-    EXPECT_EQ(storedRuns(records.key()).size(), 1u);
+    EXPECT_EQ(storedRecords(records.key()).size(), 1u);
 }
 
 // Killed once the commit was recorded; then someone put a file at a kept
@@ -539,7 +603,7 @@ TEST_F(CopyTransactionSteps, StoppedRunsFileReplacedBySomeoneElseIsNeverDeleted)
 // their file stays, named.
 TEST_F(CopyTransactionSteps, FileAtAKeptNameAfterTheCommitIsLeftAndNamed) {
     {
-        CopyTransaction transaction(install.path(), records.key(), L"");
+        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
         ASSERT_NO_FATAL_FAILURE(stage(transaction));
         ASSERT_TRUE(transaction.commit());
         ASSERT_TRUE(transaction.complete(1));  // game.dat~old deleted, readme.txt~old not yet
@@ -549,19 +613,19 @@ TEST_F(CopyTransactionSteps, FileAtAKeptNameAfterTheCommitIsLeftAndNamed) {
     const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
 
     ASSERT_EQ(repairs.size(), 1u);
-    EXPECT_EQ(repairs[0].outcome, JournalRepair::completed);
+    EXPECT_EQ(repairs[0].outcome, RepairOutcome::completed);
     EXPECT_EQ(repairs[0].leftAlone, std::vector<std::wstring>{install.file(L"game.dat~old")});
     FolderState expected = patched;
     expected[L"game.dat~old"] = "someone else's";
     EXPECT_EQ(folderStateOf(install.path()), expected);
-    EXPECT_TRUE(storedRuns(records.key()).empty());
+    EXPECT_TRUE(storedRecords(records.key()).empty());
 }
 
 // A destination the settings spell by the short name of a file that is
 // there: whether or not the plan sees the file behind that name, a run
 // killed once its moves were tried leaves that file as it was at the next
 // start, since only a file the run recorded is ever deleted.
-TEST(JournalRepairFolder, ShortNameDestinationSurvivesAKillAndTheRepair) {
+TEST(RecordRepairFolder, ShortNameDestinationSurvivesAKillAndTheRepair) {
     TempFolder install;
     TempFolder patch;
     TestRecordsKey records;
@@ -573,9 +637,9 @@ TEST(JournalRepairFolder, ShortNameDestinationSurvivesAKillAndTheRepair) {
     patch.write(L"a.src", "the patch's");
     const FolderState before = folderStateOf(install.path());
     {
-        CopyTransaction transaction(install.path(), records.key(), L"");
+        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
         transaction.plan({{patch.file(L"a.src"), shortName, 11}});
-        ASSERT_TRUE(transaction.writeJournal());
+        ASSERT_TRUE(transaction.writeRecord());
         UniqueHandle staged = transaction.createStaged(0);
         ASSERT_TRUE(staged.valid());
         DWORD written = 0;
@@ -588,9 +652,9 @@ TEST(JournalRepairFolder, ShortNameDestinationSurvivesAKillAndTheRepair) {
     const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
 
     ASSERT_EQ(repairs.size(), 1u);
-    EXPECT_NE(repairs[0].outcome, JournalRepair::failed);
+    EXPECT_NE(repairs[0].outcome, RepairOutcome::failed);
     EXPECT_EQ(folderStateOf(install.path()), before);
-    EXPECT_TRUE(storedRuns(records.key()).empty());
+    EXPECT_TRUE(storedRecords(records.key()).empty());
 }
 
 // --- Records and journals that are never followed: every file stays as it is. ---
@@ -599,80 +663,103 @@ std::string utf16Bytes(const std::wstring& text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
 }
 
-// A record as a stopped run leaves it, with these bytes as its text; no
-// folder value when `folder` is null (its writing was cut short).
-void plantRecord(const std::wstring& key, const wchar_t* folder, const std::string& bytes) {
-    HKEY record = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (key + L"\\1").c_str(), 0, nullptr, 0, KEY_SET_VALUE | gameKeyView,
-                              nullptr, &record, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(record, L"0", 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
-                   static_cast<DWORD>(bytes.size()));
-    if (folder != nullptr) {
-        RegSetValueExW(record, L"folder", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
-                       static_cast<DWORD>((wcslen(folder) + 1) * sizeof(wchar_t)));
-    }
-    RegCloseKey(record);
-}
-
-struct RefusedJournalCase {
+struct RefusedRecordCase {
     const char* name;
-    std::string bytes;
+    std::vector<PlantedValue> (*values)(const std::wstring& folder);
 };
 
-void PrintTo(const RefusedJournalCase& refused, std::ostream* out) { *out << refused.name; }
+void PrintTo(const RefusedRecordCase& refused, std::ostream* out) { *out << refused.name; }
 
-class RefusedJournal : public ::testing::TestWithParam<RefusedJournalCase> {};
+class RefusedRecord : public ::testing::TestWithParam<RefusedRecordCase> {};
 
-// The same bytes as a record, which is left as it is, and as a journal file
-// in the folder, which the program no longer reads.
-TEST_P(RefusedJournal, IsLeftAsItIsWithEveryFile) {
+// A record the copy did not write as it stands, or whose names lead out of
+// the folder, is left as it is, and so is every file.
+TEST_P(RefusedRecord, IsLeftAsItIsWithEveryFile) {
     TempFolder parent;
     TempFolder install(parent.path() + L"\\");
     TestRecordsKey records;
-    const std::wstring& folder = install.path();
-    // Files that a followed journal would move or delete.
-    const auto write = [&install](const std::wstring& name, const std::string& bytes) { install.write(name, bytes); };
-    write(L"a.dat", "patched a");
-    write(L"a.dat~old", "old a");
-    write(L"a.dat~new", "staged a");
-    write(L"~patch.journal", GetParam().bytes);
+    // Files that a followed record would move or delete.
+    install.write(L"a.dat", "patched a");
+    install.write(L"a.dat~old", "old a");
+    install.write(L"a.dat~new", "staged a");
     parent.write(L"outside.dat", "outside");
     parent.write(L"outside.dat~old", "outside old");
     const FolderState before = folderStateOf(parent.path());
-    plantRecord(records.key(), folder.c_str(), GetParam().bytes);
+    const std::vector<PlantedValue> values = GetParam().values(install.path());
+    ASSERT_NO_FATAL_FAILURE(plantRecord(records.key(), values));
 
-    EXPECT_EQ(repairOutcome(records.key()), JournalRepair::unreadable);
+    EXPECT_EQ(repairOutcome(records.key()), RepairOutcome::unreadable);
 
     EXPECT_EQ(folderStateOf(parent.path()), before);
-    EXPECT_EQ(storedRuns(records.key()).size(), 1u);
+    EXPECT_EQ(storedRecords(records.key()).size(), 1u);
 }
 
-const std::wstring followedText = L"patch journal 2\nreplace\ta.dat~new\ta.dat\ta.dat~old\nend\n";
+std::vector<PlantedValue> withNames(const std::wstring& folder, std::vector<std::wstring> names) {
+    return with(plannedRecordValues(folder), namesValue(L"names 0", names));
+}
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedJournal,
+    Cases, RefusedRecord,
     ::testing::Values(
-        RefusedJournalCase{"NamesOutsideTheFolder",
-                           utf16Bytes(L"patch journal 2\nreplace\t..\\outside.dat~new\t..\\outside.dat\t"
-                                      L"..\\outside.dat~old\nend\n")},
-        RefusedJournalCase{"NamesAFullPath",
-                           utf16Bytes(L"patch journal 2\nreplace\tC:\\a.dat~new\tC:\\a.dat\tC:\\a.dat~old\nend\n")},
-        RefusedJournalCase{"KeptNameNotBesideItsDestination",
-                           utf16Bytes(L"patch journal 2\nreplace\ta.dat~new\ta.dat\tgame.exe\nend\n")},
-        RefusedJournalCase{"Truncated", utf16Bytes(followedText.substr(0, followedText.size() - 5))},
-        RefusedJournalCase{"CutInsideACodeUnit", utf16Bytes(followedText).substr(0, 2 * followedText.size() - 1)},
-        RefusedJournalCase{"OddByteCount", utf16Bytes(followedText) + "x"},
-        RefusedJournalCase{"Empty", ""},
-        RefusedJournalCase{"Garbage", patternBytes(200, 9)},
-        // The same text in bytes of code page 932 rather than UTF-16.
-        RefusedJournalCase{"NarrowText", "patch journal 2\nreplace\ta.dat~new\ta.dat\ta.dat~old\nend\n"}),
-    caseName<RefusedJournalCase>);
+        RefusedRecordCase{"NamesOutsideTheFolder",
+                          [](const std::wstring& folder) {
+                              return withNames(folder, {L"..\\outside.dat", L"..\\outside.dat~new",
+                                                        L"..\\outside.dat~old"});
+                          }},
+        RefusedRecordCase{"NamesAFullPath",
+                          [](const std::wstring& folder) {
+                              return withNames(folder, {L"C:\\a.dat", L"C:\\a.dat~new", L"C:\\a.dat~old"});
+                          }},
+        RefusedRecordCase{"KeptNameNotBesideItsDestination",
+                          [](const std::wstring& folder) {
+                              return withNames(folder, {L"a.dat", L"a.dat~new", L"game.exe"});
+                          }},
+        // Two files planned, one written.
+        RefusedRecordCase{"PlanCutShort",
+                          [](const std::wstring& folder) {
+                              return with(plannedRecordValues(folder), numberValue(L"files", 2));
+                          }},
+        RefusedRecordCase{"NamesWithAnEmptyOne",
+                          [](const std::wstring& folder) {
+                              return withNames(folder, {L"a.dat", L"", L"a.dat~old"});
+                          }},
+        RefusedRecordCase{"NamesOfAnotherType",
+                          [](const std::wstring& folder) {
+                              PlantedValue names = namesValue(L"names 0", {L"a.dat", L"a.dat~new", L"a.dat~old"});
+                              names.type = REG_BINARY;
+                              return with(plannedRecordValues(folder), names);
+                          }},
+        RefusedRecordCase{"FilesAsText",
+                          [](const std::wstring& folder) {
+                              return with(plannedRecordValues(folder), textValue(L"files", L"1"));
+                          }},
+        RefusedRecordCase{"NoGame",
+                          [](const std::wstring& folder) { return without(plannedRecordValues(folder), L"game"); }},
+        RefusedRecordCase{"IdentitiesAfterAGap",
+                          [](const std::wstring& folder) {
+                              return with(plannedRecordValues(folder),
+                                          PlantedValue{L"identities 1", REG_BINARY, std::string(32, '\0')});
+                          }},
+        RefusedRecordCase{"CommittedNotOne",
+                          [](const std::wstring& folder) {
+                              return with(plannedRecordValues(folder), numberValue(L"committed", 2));
+                          }},
+        RefusedRecordCase{"AValueTheCopyNeverWrites",
+                          [](const std::wstring& folder) {
+                              return with(plannedRecordValues(folder), textValue(L"note", L"x"));
+                          }},
+        // A record as the text of lines an earlier form of the program kept.
+        RefusedRecordCase{"EarlierForm", [](const std::wstring& folder) {
+                              return std::vector<PlantedValue>{
+                                  {L"0", REG_BINARY, utf16Bytes(L"patch journal 2\nreplace\ta.dat~new\ta.dat\ta.dat~old\nend\n")},
+                                  textValue(L"game", L""), textValue(L"folder", folder)};
+                          }}),
+    caseName<RefusedRecordCase>);
 
 // A journal in the game folder is anyone's: shaped as a stopped run's that
 // replaced a.dat and made the player's b.dat, it is neither followed nor
 // deleted.
-TEST(JournalRepairFolder, JournalFileInTheFolderIsNeverFollowed) {
+TEST(RecordRepairFolder, JournalFileInTheFolderIsNeverFollowed) {
     TempFolder install;
     TestRecordsKey records;
     install.write(L"a.dat", "the player's a");
@@ -688,23 +775,23 @@ TEST(JournalRepairFolder, JournalFileInTheFolderIsNeverFollowed) {
     EXPECT_EQ(folderStateOf(install.path()), before);
 }
 
-TEST(JournalRepairFolder, RecordCutShortBeforeItsFolderIsDroppedWithNothingDone) {
+TEST(RecordRepairFolder, RecordCutShortBeforeItsFolderIsDroppedWithNothingDone) {
     TempFolder install;
     TestRecordsKey records;
     install.write(L"a.dat", "a");
     install.write(L"a.dat~old", "old a");
     const FolderState before = folderStateOf(install.path());
-    plantRecord(records.key(), nullptr, utf16Bytes(followedText));
+    ASSERT_NO_FATAL_FAILURE(plantRecord(records.key(), without(plannedRecordValues(install.path()), L"folder")));
 
-    EXPECT_EQ(repairOutcome(records.key()), JournalRepair::none);
+    EXPECT_EQ(repairOutcome(records.key()), RepairOutcome::none);
 
-    EXPECT_TRUE(storedRuns(records.key()).empty());
+    EXPECT_TRUE(storedRecords(records.key()).empty());
     EXPECT_EQ(folderStateOf(install.path()), before);
 }
 
 // Found by the folder however its text is spelled; another folder's record
 // is left to the start.
-TEST(JournalRepairFolder, RecordsOfOneFolderAreFoundBySpellingsOfIt) {
+TEST(RecordRepairFolder, RecordsOfOneFolderAreFoundBySpellingsOfIt) {
     TempFolder install;
     TempFolder other;
     TestRecordsKey records;
@@ -721,16 +808,16 @@ TEST(JournalRepairFolder, RecordsOfOneFolderAreFoundBySpellingsOfIt) {
     const std::vector<RunRepair> repairs = repairStoppedRunsIn(records.key(), spelled);
 
     ASSERT_EQ(repairs.size(), 1u);
-    EXPECT_EQ(repairs[0].outcome, JournalRepair::restored);
+    EXPECT_EQ(repairs[0].outcome, RepairOutcome::restored);
     EXPECT_EQ(repairs[0].folder, install.path());
     EXPECT_EQ(folderStateOf(install.path()), (FolderState{{L"a.dat", "old a"}}));
     EXPECT_EQ(folderStateOf(other.path()), (FolderState{{L"a.dat", "other's new a"}, {L"a.dat~old", "other's old a"}}));
-    EXPECT_EQ(storedRuns(records.key()).size(), 1u);
+    EXPECT_EQ(storedRecords(records.key()).size(), 1u);
 }
 
 // A folder of the game turned into a link to a folder outside: the plan
 // names it, and a record through it is never followed.
-TEST(JournalRepairFolder, LinkBelowTheFolderStopsThePlanAndTheRepair) {
+TEST(RecordRepairFolder, LinkBelowTheFolderStopsThePlanAndTheRepair) {
     TempFolder parent;
     TempFolder install(parent.path() + L"\\");
     TestRecordsKey records;
@@ -744,21 +831,22 @@ TEST(JournalRepairFolder, LinkBelowTheFolderStopsThePlanAndTheRepair) {
 
     TempFolder patch;
     patch.write(L"a.src", "new a");
-    CopyTransaction transaction(install.path(), records.key(), L"");
+    CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
     transaction.plan({{patch.file(L"a.src"), L"data\\a.dat", 5}});
     EXPECT_EQ(transaction.firstLink(), L"data");
 
     RunRecord record;
-    ASSERT_TRUE(record.create(records.key(), install.path(), L"",
-                              L"patch journal 2\nreplace\tdata\\a.dat~new\tdata\\a.dat\tdata\\a.dat~old\n"
-                              L"new\tdata\\b.dat~new\tdata\\b.dat\nend\n"));
+    const RecordedRun stopped{{{L"data\\a.dat", L"data\\a.dat~new", L"data\\a.dat~old"},
+                           {L"data\\b.dat", L"data\\b.dat~new", L""}},
+                          false};
+    ASSERT_TRUE(record.create(records.key(), install.path(), 0, RecordedGame{}, stopped.files));
     const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
     ASSERT_EQ(repairs.size(), 1u);
-    EXPECT_EQ(repairs[0].outcome, JournalRepair::throughLink);
+    EXPECT_EQ(repairs[0].outcome, RepairOutcome::throughLink);
     EXPECT_EQ(repairs[0].link, L"data");
 
     EXPECT_EQ(folderStateOf(parent.path() + L"\\outside"), before);
-    EXPECT_EQ(storedRuns(records.key()).size(), 1u);
+    EXPECT_EQ(storedRecords(records.key()).size(), 1u);
 }
 
 }  // namespace
@@ -780,8 +868,8 @@ BOOL WINAPI failedFolderFlush(HANDLE) {
     return FALSE;
 }
 
-bool loggedRecordWrite(std::wstring_view text, void*) {
-    diskEvents.emplace_back(text);
+bool loggedRecordWrite(const wchar_t* value, void*) {
+    diskEvents.emplace_back(value);
     return true;
 }
 
@@ -803,11 +891,11 @@ TEST(CommitOnTheDisk, FoldersTheMovesChangedAreFlushedBeforeTheCommittedLine) {
         const std::vector<PatchFileEntry> files = {{patch.file(L"a.src"), L"a.dat", 5},
                                                    {patch.file(L"b.src"), L"sub\\b.dat", 5}};
         diskEvents.clear();
-        CopyTransaction transaction(install.path(), records.key(), L"");
+        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
         transaction.setRecordSeam(loggedRecordWrite, nullptr);
         transaction.setFolderFlushSeam(flushFails ? failedFolderFlush : loggedFolderFlush);
         transaction.plan(files);
-        ASSERT_TRUE(transaction.writeJournal());
+        ASSERT_TRUE(transaction.writeRecord());
         for (std::size_t planned = 0; planned < files.size(); ++planned) {
             UniqueHandle staged = transaction.createStaged(planned);
             ASSERT_TRUE(staged.valid());
@@ -831,7 +919,7 @@ TEST(CommitOnTheDisk, FoldersTheMovesChangedAreFlushedBeforeTheCommittedLine) {
             ASSERT_EQ(completing.size(), 3u);
             EXPECT_EQ(completing[0], L"flush");
             EXPECT_EQ(completing[1], L"flush");
-            EXPECT_EQ(completing[2], journalCommittedLine);
+            EXPECT_EQ(completing[2], committedValue);
         }
     }
 }

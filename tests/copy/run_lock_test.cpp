@@ -115,7 +115,7 @@ TEST_F(RunLockContention, ASecondCopyNeitherCopiesNorRepairsWhileTheFirstRuns) {
     const FolderState secondBefore = folderStateOf(otherInstall.path());
     ASSERT_NO_FATAL_FAILURE(startFirstAndHoldIt());
     const FolderState firstHeld = folderStateOf(install.path());
-    ASSERT_EQ(storedRuns(records.key()).size(), 1u);
+    ASSERT_EQ(storedRecords(records.key()).size(), 1u);
 
     // Its copy, had it been started meanwhile: told, and nothing written.
     SecondCopy copy{&second, copyDone};
@@ -127,9 +127,9 @@ TEST_F(RunLockContention, ASecondCopyNeitherCopiesNorRepairsWhileTheFirstRuns) {
     // Its start's repair: the first run's record is no stopped run's.
     const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
     ASSERT_EQ(repairs.size(), 1u);
-    EXPECT_EQ(repairs[0].outcome, JournalRepair::busy);
+    EXPECT_EQ(repairs[0].outcome, RepairOutcome::busy);
     EXPECT_EQ(folderStateOf(install.path()), firstHeld);
-    EXPECT_EQ(storedRuns(records.key()).size(), 1u);
+    EXPECT_EQ(storedRecords(records.key()).size(), 1u);
 
     // Its Run: the retry box, and nothing started on キャンセル.
     MessageBoxPresser presser({dialog.window(), secondDialog.window()},
@@ -220,15 +220,15 @@ TEST(RunLock, StartRepairsNothingWhileAnotherCopyHoldsTheLock) {
         presser.stop();
 
         ASSERT_EQ(repairs.size(), 1u);
-        EXPECT_EQ(repairs[0].outcome, JournalRepair::busy);
+        EXPECT_EQ(repairs[0].outcome, RepairOutcome::busy);
         EXPECT_TRUE(presser.seen().empty());
         EXPECT_EQ(folderStateOf(install.path()), before);
-        EXPECT_EQ(storedRuns(records.key()).size(), 1u);
+        EXPECT_EQ(storedRecords(records.key()).size(), 1u);
     }
 
     const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
     ASSERT_EQ(repairs.size(), 1u);
-    EXPECT_EQ(repairs[0].outcome, JournalRepair::restored);
+    EXPECT_EQ(repairs[0].outcome, RepairOutcome::restored);
     EXPECT_EQ(folderStateOf(install.path()), (FolderState{{L"a.dat", "old a"}}));
 }
 

@@ -442,12 +442,12 @@ TEST_F(StartChecks, EachStoppedRunWaitsForItsOwnGameOnly) {
 
     ASSERT_EQ(repairs.size(), 2u);
     const bool installFirst = repairs[0].folder == install.path();
-    EXPECT_EQ(repairs[installFirst ? 0 : 1].outcome, JournalRepair::restored);
-    EXPECT_EQ(repairs[installFirst ? 1 : 0].outcome, JournalRepair::postponed);
+    EXPECT_EQ(repairs[installFirst ? 0 : 1].outcome, RepairOutcome::restored);
+    EXPECT_EQ(repairs[installFirst ? 1 : 0].outcome, RepairOutcome::postponed);
     EXPECT_EQ(readWholeFile(install.file(L"b.dat")), "old b");
     EXPECT_EQ(stateOf(other.path()), otherBefore);
-    ASSERT_EQ(storedRuns(stopped.key()).size(), 1u);
-    EXPECT_EQ(storedRuns(stopped.key())[0].folder, other.path());
+    ASSERT_EQ(storedRecords(stopped.key()).size(), 1u);
+    EXPECT_EQ(storedRecords(stopped.key())[0].folder, other.path());
     bool askedAboutTheOtherGame = false;
     for (const SeenMessageBox& box : presser.seen()) {
         askedAboutTheOtherGame =
@@ -489,15 +489,15 @@ TEST_F(StartChecks, RepairWaitsForTheGameToEnd) {
         EXPECT_EQ(presser.seen()[0].text, L"「Game.exe」が実行中です。ゲームを終了してから再試行してください。");
         EXPECT_EQ(presser.seen()[0].buttons, (std::vector<int>{IDCANCEL, IDRETRY}));
         if (retry) {
-            EXPECT_EQ(repairs[0].outcome, JournalRepair::restored);
+            EXPECT_EQ(repairs[0].outcome, RepairOutcome::restored);
             EXPECT_EQ(presser.seen().size(), 2u);
             EXPECT_EQ(readWholeFile(install.file(L"b.dat")), "old b");
-            EXPECT_TRUE(storedRuns(stopped.key()).empty());
+            EXPECT_TRUE(storedRecords(stopped.key()).empty());
         } else {
-            EXPECT_EQ(repairs[0].outcome, JournalRepair::postponed);
+            EXPECT_EQ(repairs[0].outcome, RepairOutcome::postponed);
             EXPECT_EQ(presser.seen().size(), 1u);
             EXPECT_EQ(stateOf(install.path()), before);
-            EXPECT_EQ(storedRuns(stopped.key()).size(), 1u);
+            EXPECT_EQ(storedRecords(stopped.key()).size(), 1u);
             EXPECT_FALSE(repairsLetTheCopyStart(repairs));
         }
         DeleteFileW(install.file(L"b.dat~old").c_str());
@@ -527,7 +527,7 @@ TEST_F(StartChecks, RepairThatCantFinishNamesWhatHoldsIt) {
         presser.stop();
 
         ASSERT_EQ(repairs.size(), 1u);
-        EXPECT_EQ(repairs[0].outcome, JournalRepair::failed);
+        EXPECT_EQ(repairs[0].outcome, RepairOutcome::failed);
         ASSERT_EQ(presser.seen().size(), 1u);
         EXPECT_EQ(presser.seen()[0].text,
                   L"前回のコピーを元に戻せませんでした。「" + install.file(L"b.dat") +
@@ -537,7 +537,7 @@ TEST_F(StartChecks, RepairThatCantFinishNamesWhatHoldsIt) {
                               L"このファイルを別の場所へ移してから、もう一度起動してください。"));
         EXPECT_EQ(presser.seen()[0].caption, L"error");
         EXPECT_EQ(readWholeFile(install.file(L"b.dat~old")), "old b");
-        EXPECT_EQ(storedRuns(stopped.key()).size(), 1u);
+        EXPECT_EQ(storedRecords(stopped.key()).size(), 1u);
         holder.reset();
         ASSERT_TRUE(DeleteFileW(install.file(L"b.dat~old").c_str()));
         install.write(L"b.dat", "old b");

@@ -526,7 +526,7 @@ TEST_F(AllOrNothing, RepairWaitsForTheRunningGame) {
 
     ASSERT_TRUE(game.quit());
     EXPECT_EQ(differences(stopped, filesUnder(gameFolder)), "");
-    EXPECT_EQ(storedRuns(runRecordsKey).size(), 1u);
+    EXPECT_EQ(storedRecords(runRecordsKey).size(), 1u);
     pressButton(atRun.window, IDRETRY);
     ASSERT_TRUE(waitUntil([&] { return !IsWindow(atRun.window); }));
     const MessageBoxView repaired = waitForMessageBox(run);
@@ -619,17 +619,17 @@ TEST_F(AllOrNothing, KilledAtSeededMomentsTheNextStartPutsTheFolderRight) {
                 << utf8(name) << ": " << bytes.size() << " bytes, neither old nor new";
         }
 
-        const bool journalLeft = !storedRuns(runRecordsKey).empty();
+        const bool recordLeft = !storedRecords(runRecordsKey).empty();
         const bool gameFileChanged = gameFilesDiffer(before, filesUnder(gameFolder));
         ProgramRun next(program);
         std::string outcome = "finished before the kill";
-        if (journalLeft && gameFileChanged) {
+        if (recordLeft && gameFileChanged) {
             const MessageBoxView box = waitForMessageBox(next);
             ASSERT_NE(box.window, nullptr);
             EXPECT_TRUE(box.text == restoredText || box.text == completedText) << utf8(box.text);
             outcome = box.text == completedText ? "completed" : "put back";
             pressButton(box.window, IDOK);
-        } else if (journalLeft) {
+        } else if (recordLeft) {
             // Killed before it changed any game file: its own staged files
             // go, with nothing to tell.
             expectNoBoxBeforeTheDialog(next);

@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "copy/RunRecord.h"
-#include "copy/journal.h"
+#include "copy/record_form.h"
 #include "core/FileProbe.h"
+#include "core/GameRegistryView.h"
 #include "core/HandleOwners.h"
 #include "tests/support/TempFolder.h"
 
@@ -42,12 +45,12 @@ inline RecordedFile recordedAt(const std::wstring& path) {
     return file;
 }
 
-inline Journal stoppedJournal(const std::wstring& folder, const std::vector<StoppedEntry>& entries,
+inline RecordedRun stoppedRunOf(const std::wstring& folder, const std::vector<StoppedEntry>& entries,
                               bool committed = false) {
-    Journal journal;
-    journal.committed = committed;
+    RecordedRun run;
+    run.committed = committed;
     for (const StoppedEntry& stopped : entries) {
-        JournalEntry entry{stopped.destination, stagedNameOf(stopped.destination, 0),
+        RunFile entry{stopped.destination, stagedNameOf(stopped.destination, 0),
                            stopped.oldAt.empty() ? std::wstring() : keptNameOf(stopped.destination, 0)};
         if (!stopped.newAt.empty()) {
             entry.stagedFile = recordedAt(folder + L'\\' + stopped.newAt);
@@ -55,20 +58,92 @@ inline Journal stoppedJournal(const std::wstring& folder, const std::vector<Stop
         if (!stopped.oldAt.empty()) {
             entry.keptFile = recordedAt(folder + L'\\' + stopped.oldAt);
         }
-        journal.entries.push_back(entry);
+        run.files.push_back(entry);
     }
-    return journal;
-}
-
-inline std::wstring stoppedRunText(const std::wstring& folder, const std::vector<StoppedEntry>& entries,
-                                   bool committed = false) {
-    return journalText(stoppedJournal(folder, entries, committed));
+    return run;
 }
 
 // The record of such a run under `recordsKey`, of the game whose executable
-// is `game` (empty: none named).
+// is `game` (empty: none named), written as the run writes it: the plan,
+// then the identities, then "committed" when the commit was recorded.
 inline void leaveStoppedRun(const std::wstring& recordsKey, const std::wstring& folder, const std::wstring& game,
                             const std::vector<StoppedEntry>& entries, bool committed = false) {
+    const RecordedRun run = stoppedRunOf(folder, entries, committed);
     RunRecord record;
-    ASSERT_TRUE(record.create(recordsKey, folder, game, stoppedRunText(folder, entries, committed)));
+    const std::optional<std::uint32_t> volume = volumeSerialOf(folder);
+    ASSERT_TRUE(volume.has_value());
+    ASSERT_TRUE(record.create(recordsKey, folder, *volume, RecordedGame{game, L"", L""}, run.files));
+    std::string identities;
+    addMoveIdentities(run.files, identities);
+    ASSERT_TRUE(record.append(identities));
+    if (committed) {
+        ASSERT_TRUE(record.commit());
+    }
+}
+
+// --- Records planted value by value, as no run writes them ---
+
+struct PlantedValue {
+    std::wstring name;
+    DWORD type = REG_NONE;
+    std::string bytes;
+};
+
+inline PlantedValue textValue(const std::wstring& name, const std::wstring& text) {
+    return {name, REG_SZ,
+            std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t))};
+}
+
+inline PlantedValue numberValue(const std::wstring& name, DWORD number) {
+    return {name, REG_DWORD, std::string(reinterpret_cast<const char*>(&number), sizeof number)};
+}
+
+inline PlantedValue namesValue(const std::wstring& name, const std::vector<std::wstring>& strings) {
+    std::wstring text;
+    for (const std::wstring& string : strings) {
+        text += string;
+        text += L'\0';
+    }
+    text += L'\0';
+    return {name, REG_MULTI_SZ,
+            std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t))};
+}
+
+// The values of a followed record of a run that was to replace a.dat in
+// `folder`, stopped before it recorded any identity.
+inline std::vector<PlantedValue> plannedRecordValues(const std::wstring& folder) {
+    return {namesValue(L"names 0", {L"a.dat", L"a.dat~new", L"a.dat~old"}),
+            numberValue(L"files", 1),
+            numberValue(L"volume", volumeSerialOf(folder).value_or(0)),
+            textValue(L"game", L""),
+            textValue(L"title", L""),
+            textValue(L"company", L""),
+            textValue(L"folder", folder)};
+}
+
+// `values` with the one named `name` taken out.
+inline std::vector<PlantedValue> without(std::vector<PlantedValue> values, const std::wstring& name) {
+    std::erase_if(values, [&name](const PlantedValue& value) { return value.name == name; });
+    return values;
+}
+
+// `values` with `changed` in place of the value of its name, or added.
+inline std::vector<PlantedValue> with(std::vector<PlantedValue> values, const PlantedValue& changed) {
+    values = without(std::move(values), changed.name);
+    values.push_back(changed);
+    return values;
+}
+
+// A record holding exactly `values`, under `recordsKey`.
+inline void plantRecord(const std::wstring& recordsKey, const std::vector<PlantedValue>& values) {
+    RegistryKey record;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (recordsKey + L"\\1").c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE | gameKeyView, nullptr, record.receive(), nullptr),
+              ERROR_SUCCESS);
+    for (const PlantedValue& value : values) {
+        ASSERT_EQ(RegSetValueExW(record.get(), value.name.c_str(), 0, value.type,
+                                 reinterpret_cast<const BYTE*>(value.bytes.data()),
+                                 static_cast<DWORD>(value.bytes.size())),
+                  ERROR_SUCCESS);
+    }
 }
