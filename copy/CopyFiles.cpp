@@ -18,7 +18,6 @@
 #include "copy/CopyPlan.h"
 #include "copy/CopyTransaction.h"
 #include "copy/HashingThread.h"
-#include "copy/RunLock.h"
 #include "copy/StagedFlush.h"
 #include "copy/StartChecks.h"
 #include "copy/copy_rules.h"
@@ -267,7 +266,7 @@ void showFinishedView(HWND dialog) {
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(runButton), TRUE);
 }
 
-CopyResult PatchSession::copyFiles() {
+CopyResult PatchSession::copyFiles(CopyPlan plan) {
     // A patch of which nothing was found beside the program (started from
     // inside an archive viewer, or from a folder the program can't name)
     // copies nothing: that is no success to report.
@@ -285,21 +284,13 @@ CopyResult PatchSession::copyFiles() {
         return copyOpenFailed;
     }
 
-    // One run at a time in any session: another copy of the program that
-    // took the lock since Run was pressed is told, and nothing is touched.
-    RunLock lock(runRecords);
-    if (!lock.take()) {
-        statusText = runLockBusyCopyText;
-        return copyBusy;
-    }
-
     // Planned and recorded before the first file is written; a link on the
     // way to any planned name, or a record that can't be written, stops the
     // copy with nothing changed.
-    CopyTransaction transaction(installFolder, runRecords, {executableName, title, company});
+    CopyTransaction transaction(runRecords, {executableName, title, company});
     transaction.setRecordSeam(diskSeams.recordWrite, diskSeams.context);
     transaction.setMoveSeam(diskSeams.beforeMove, diskSeams.context);
-    transaction.plan(files);
+    transaction.plan(std::move(plan));
     makeRoomForDamagedText(*this);
     if (transaction.firstLink() || !transaction.writeRecord()) {
         return copyOpenFailed;

@@ -2,13 +2,14 @@
 // written, then the one worker thread.
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "copy/CopyJob.h"
 #include "copy/RepairBox.h"
-#include "copy/RunLock.h"
+#include "copy/CopyPlan.h"
 #include "copy/StartChecks.h"
 #include "core/FileProbe.h"
 #include "core/PatchSession.h"
@@ -22,9 +23,9 @@ void showRefusal(HWND dialog, const std::wstring& text) { MessageBoxW(dialog, te
 // process. Memory running out in the middle of the copy is a failed copy like
 // any other: the files and the buffer are released on the way out, and the
 // user is told.
-CopyResult copyOrFail(PatchSession& session) {
+CopyResult copyOrFail(CopyWork& work) {
     try {
-        return session.copyFiles();
+        return work.session.copyFiles(std::move(work.plan));
     } catch (...) {
         return copyOpenFailed;
     }
@@ -33,12 +34,13 @@ CopyResult copyOrFail(PatchSession& session) {
 // A run stopped in the install folder and not repaired at the start (a file
 // was held then) is put right first, once the game no longer runs there: a
 // copy over it would mix two runs. Not while another copy of the program (in
-// another session) copies or repairs: the retry box until it is done.
-// False once the player was told why the copy can't start.
+// another session) copies or repairs: the retry box until it is done; the
+// lock taken then is held until the run ends. False once the player was told
+// why the copy can't start.
 bool repairStoppedRunHere(PatchSession& session) {
-    RunLock lock(session.runRecords);
-    if (!retryWhileRefused(session.dialog, [&lock]() -> std::optional<std::wstring> {
-            return lock.take() ? std::nullopt : std::optional<std::wstring>(runLockBusyText);
+    if (!retryWhileRefused(session.dialog, [&session]() -> std::optional<std::wstring> {
+            return session.runLock.take(session.runRecords) ? std::nullopt
+                                                            : std::optional<std::wstring>(runLockBusyText);
         })) {
         return false;
     }
@@ -87,8 +89,13 @@ bool PatchSession::startCopyJob(const wchar_t* folderText) {
 
     // Nothing has been written yet: whatever would stop the copy half way is
     // told now, and the player may put it right and try again. キャンセル
-    // refuses the start like any refusal.
-    if (!retryWhileRefused(dialog, [this] { return firstStartRefusal(*this); })) {
+    // refuses the start like any refusal. The plan the checks last passed
+    // is the one the worker copies.
+    auto work = std::make_unique<CopyWork>(CopyWork{*this, CopyPlan{}});
+    if (!retryWhileRefused(dialog, [this, &work] {
+            work->plan = planCopy(installFolder, files);
+            return firstStartRefusal(*this, work->plan);
+        })) {
         return false;
     }
 
@@ -99,13 +106,17 @@ bool PatchSession::startCopyJob(const wchar_t* folderText) {
     EnableWindow(GetDlgItem(dialog, IDC_RUN), FALSE);
     // A thread that can't be created leaves Run disabled and no worker to
     // wait for; Cancel and the close box still end the dialog.
-    workerThread.reset(CreateThread(nullptr, 0, copyWorker, this, 0, &workerThreadId));
+    workerThread.reset(CreateThread(nullptr, 0, copyWorker, work.get(), 0, &workerThreadId));
+    if (workerThread.valid()) {
+        work.release();  // the worker's now
+    }
     return true;
 }
 
 DWORD WINAPI copyWorker(LPVOID parameter) {
-    PatchSession& session = *static_cast<PatchSession*>(parameter);
-    const CopyResult result = copyOrFail(session);
+    const std::unique_ptr<CopyWork> work(static_cast<CopyWork*>(parameter));
+    PatchSession& session = work->session;
+    const CopyResult result = copyOrFail(*work);
     if (result == copyDone) {
         // Complete (the dialog shows its end state) or cancelled (the dialog
         // is ending): nothing to report.
@@ -113,8 +124,8 @@ DWORD WINAPI copyWorker(LPVOID parameter) {
     }
     // Written before the post: the dialog reads it when the notice arrives.
     // statusText has had room for it since the session was made, so this
-    // needs no memory; a damaged file's text, or the lock's, is already there.
-    if (result != copyDamaged && result != copyBusy) {
+    // needs no memory; a damaged file's text is already there.
+    if (result != copyDamaged) {
         session.statusText = copyFailedText;
     }
     PostMessageW(session.dialog, WM_COPYJOB_FAILED, 0, 0);

@@ -3,7 +3,18 @@
 
 #include <windows.h>
 
-// The worker thread's start routine; its parameter is the PatchSession.
+#include "copy/CopyPlan.h"
+
+class PatchSession;
+
+// What Run hands the worker: the session and the plan the checks passed.
+struct CopyWork {
+    PatchSession& session;
+    CopyPlan plan;
+};
+
+// The worker thread's start routine; its parameter is a CopyWork made with
+// new, which it deletes.
 DWORD WINAPI copyWorker(LPVOID parameter);
 
 // The dialog while the copy runs: the progress bar in place of the folder

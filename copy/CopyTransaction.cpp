@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/FileNames.h"
 #include "core/FileProbe.h"
@@ -30,23 +31,22 @@ std::size_t longestPathOf(const std::vector<RunFile>& files) {
 
 }  // namespace
 
-CopyTransaction::CopyTransaction(const std::wstring& installFolder, const std::wstring& recordsKey,
-                                 const RecordedGame& game)
-    : folder_(installFolder), recordsKey_(recordsKey), game_(game) {}
+CopyTransaction::CopyTransaction(const std::wstring& recordsKey, const RecordedGame& game)
+    : recordsKey_(recordsKey), game_(game) {}
 
-void CopyTransaction::plan(const std::vector<PatchFileEntry>& files) {
-    plan_ = planCopy(folder_, files);
-    volume_ = volumeSerialOf(folder_);
+void CopyTransaction::plan(CopyPlan plan) {
+    plan_ = std::move(plan);
+    volume_ = volumeSerialOf(plan_.installFolder);
     changedFolders_ = foldersOf(plan_.files);
     // Made now, so that the run allocates nothing once it has begun.
     mover_.makeRoomFor(longestPathOf(plan_.files));
     identities_.reserve(2 * identityRecordSize * plan_.files.size());
 }
 
-std::optional<std::wstring> CopyTransaction::firstLink() const { return firstLinkOf(folder_, plan_.files); }
+std::optional<std::wstring> CopyTransaction::firstLink() const { return firstLinkOf(plan_.installFolder, plan_.files); }
 
 bool CopyTransaction::writeRecord() {
-    return record_.create(recordsKey_, folder_, volume(), game_, plan_.files);
+    return record_.create(recordsKey_, plan_.installFolder, volume(), game_, plan_.files);
 }
 
 UniqueHandle CopyTransaction::createStaged(std::size_t entry) {

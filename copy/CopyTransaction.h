@@ -31,7 +31,7 @@ class CopyTransaction {
 public:
     // The record goes under HKEY_LOCAL_MACHINE\<recordsKey>, naming the
     // game (an empty executable: none), whose running holds its repair.
-    CopyTransaction(const std::wstring& installFolder, const std::wstring& recordsKey, const RecordedGame& game);
+    CopyTransaction(const std::wstring& recordsKey, const RecordedGame& game);
     CopyTransaction(const CopyTransaction&) = delete;
     CopyTransaction& operator=(const CopyTransaction&) = delete;
     // Lets go of the record and nothing else: an object dropped without a
@@ -39,9 +39,9 @@ public:
     // start repairs.
     ~CopyTransaction() = default;
 
-    // Takes the copy's plan of `files` (copy/CopyPlan.h): one planned file
-    // for each entry with a known size, in list order.
-    void plan(const std::vector<PatchFileEntry>& files);
+    // Takes the copy's plan (copy/CopyPlan.h): one planned file for each
+    // entry with a known size, in list order, in its install folder.
+    void plan(CopyPlan plan);
     // The planned files, with what the run has recorded of them.
     const std::vector<RunFile>& files() const { return plan_.files; }
     bool committed() const { return committed_; }
@@ -115,7 +115,6 @@ private:
     // volume of every file the run identifies.
     std::uint32_t volume() const { return volume_.value_or(0); }
 
-    std::wstring folder_;
     std::wstring recordsKey_;
     RecordedGame game_;
     std::optional<std::uint32_t> volume_;

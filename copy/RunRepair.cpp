@@ -1,11 +1,11 @@
 #include "copy/RunRepair.h"
 
 #include "copy/CopyPlan.h"
-#include "copy/RunLock.h"
 #include "copy/RunRecord.h"
 #include "core/FileNames.h"
 #include "core/FileProbe.h"
 #include "core/PatchFileEntry.h"
+#include "core/RunLock.h"
 
 std::optional<std::wstring> firstLinkOf(const std::wstring& folder, const std::vector<RunFile>& files) {
     for (const RunFile& entry : files) {
@@ -258,8 +258,8 @@ std::vector<RunRepair> busyRepair() {
 }  // namespace
 
 std::vector<RunRepair> repairStoppedRuns(const std::wstring& recordsKey, RepairGate gate) {
-    RunLock lock(recordsKey);
-    if (!lock.take()) {
+    RunLock lock;
+    if (!lock.take(recordsKey)) {
         return busyRepair();
     }
     std::vector<RunRepair> repairs;
@@ -271,8 +271,8 @@ std::vector<RunRepair> repairStoppedRuns(const std::wstring& recordsKey, RepairG
 
 std::vector<RunRepair> repairStoppedRunsIn(const std::wstring& recordsKey, const std::wstring& installFolder,
                                            RepairGate gate) {
-    RunLock lock(recordsKey);
-    if (!lock.take()) {
+    RunLock lock;
+    if (!lock.take(recordsKey)) {
         return busyRepair();
     }
     std::vector<RunRepair> repairs;

@@ -109,13 +109,13 @@ std::optional<std::wstring> damagedFileRefusal(const PatchSession& session) {
     return std::nullopt;
 }
 
-std::optional<std::wstring> firstStartRefusal(const PatchSession& session, FreeBytesQuery freeBytes) {
+std::optional<std::wstring> firstStartRefusal(const PatchSession& session, const CopyPlan& plan,
+                                              FreeBytesQuery freeBytes) {
     if (auto refusal = gameRunningRefusal(session.installFolder, session.executableName)) {
         return refusal;
     }
     // A file not found beside the program is not copied, and has no place
     // in the plan.
-    const CopyPlan plan = planCopy(session.installFolder, session.files);
     for (const RunFile& file : plan.files) {
         if (auto refusal = refusalBeforeWriting(plan.installFolder, file)) {
             return refusal;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "copy/CopyPlan.h"
 #include "core/FileProbe.h"
 #include "core/PatchFileEntry.h"
 
@@ -42,9 +43,10 @@ std::optional<std::wstring> damagedFileRefusal(const PatchSession& session);
 using FreeBytesQuery = std::optional<std::uint64_t> (*)(const std::wstring& folder);
 
 // The first reason not to start: the game runs; then, file by file of the
-// copy's plan (copy/CopyPlan.h), what must hold before writing; then the
-// room the plan needs.
-std::optional<std::wstring> firstStartRefusal(const PatchSession& session, FreeBytesQuery freeBytes = freeBytesFor);
+// copy's plan `plan` (copy/CopyPlan.h), what must hold before writing; then
+// the room the plan needs.
+std::optional<std::wstring> firstStartRefusal(const PatchSession& session, const CopyPlan& plan,
+                                              FreeBytesQuery freeBytes = freeBytesFor);
 
 // Shows each refusal `check()` gives in the retry box, until it gives none
 // (true) or the player cancels (false; so does a box that could not be

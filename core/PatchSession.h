@@ -12,6 +12,7 @@
 
 #include "core/HandleOwners.h"
 #include "core/PatchFileEntry.h"
+#include "core/RunLock.h"
 #include "core/program_texts.h"
 
 // Posted (never sent) by the worker to the dialog when the copy failed; the
@@ -24,7 +25,6 @@ enum CopyResult : std::int32_t {
     copyReadFailed = -2,
     copyWriteFailed = -3,
     copyDamaged = -4,  // a file's bytes are not the table's: statusText names it
-    copyBusy = -5,     // another copy of the program holds the run lock: statusText says so
 };
 
 // What the user is told of any failed copy.
@@ -34,6 +34,8 @@ inline constexpr wchar_t copyFailedText[] = L"コピーに失敗しました。"
 // of the program's own below HKEY_LOCAL_MACHINE, in the game key's view,
 // where only an administrator writes.
 inline constexpr wchar_t runRecordsKey[] = L"SOFTWARE\\patch_quill\\Unfinished runs";
+
+struct CopyPlan;
 
 class PatchSession : public WideProgramTexts {
 public:
@@ -70,9 +72,10 @@ public:
     // dialog/: stores the window and shows caption and install folder.
     void attachDialog(HWND window);
 
-    // copy/: checks the folder text and starts the worker.
+    // copy/: checks the folder text and starts the worker, which copies
+    // the files as the checks planned them (copy/CopyPlan.h).
     bool startCopyJob(const wchar_t* folderText);
-    CopyResult copyFiles();
+    CopyResult copyFiles(CopyPlan plan);
 
     // Everything that comes from or goes to Windows is UTF-16: the names
     // from the settings are converted once, when they are read.
@@ -96,6 +99,9 @@ public:
 
     unsigned char cancelRequested = 0;
     CriticalSection lock;
+    // Taken by Run on the dialog's thread, held until the run ends: no copy
+    // or repair of another copy of the program meanwhile.
+    RunLock runLock;
     UniqueHandle workerThread;
     DWORD workerThreadId = 0;
 };

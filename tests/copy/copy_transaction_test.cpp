@@ -58,7 +58,7 @@ public:
     // Plans, writes the record and stages every file as the copy does (up
     // to `stagedLimit` of them, the last one only half written).
     void stage(CopyTransaction& transaction, std::size_t stagedLimit = SIZE_MAX) {
-        transaction.plan(files);
+        transaction.plan(planCopy(install.path(), files));
         ASSERT_FALSE(transaction.firstLink().has_value());
         ASSERT_TRUE(transaction.writeRecord());
         std::size_t planned = 0;
@@ -87,7 +87,7 @@ public:
     // the moves after those did not (a power cut). `steps`: the commit's
     // moves in all.
     void leaveRunStoppedAfter(std::size_t moves, bool committed, std::size_t& steps) {
-        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
+        CopyTransaction transaction(records.key(), RecordedGame{});
         ASSERT_NO_FATAL_FAILURE(stage(transaction));
         ASSERT_TRUE(transaction.commit(moves));
         if (committed) {
@@ -116,8 +116,8 @@ public:
 
 TEST_F(CopyTransactionSteps, PlanNamesEveryFileBesideItsDestination) {
     install.write(L"game.dat~new", "someone's file");
-    CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
-    transaction.plan(files);
+    CopyTransaction transaction(records.key(), RecordedGame{});
+    transaction.plan(planCopy(install.path(), files));
 
     const std::vector<RunFile> expected = {
         {L"game.dat", L"game.dat~new2", L"game.dat~old"},
@@ -136,8 +136,8 @@ TEST_F(CopyTransactionSteps, PlanNamesEveryFileBesideItsDestination) {
 
 TEST_F(CopyTransactionSteps, RecordHoldsTheFolderAndThePlanBeforeTheFirstFileIsStaged) {
     const RecordedGame game{L"game.exe", L"ゲーム", L"メーカー"};
-    CopyTransaction transaction(install.path(), records.key(), game);
-    transaction.plan(files);
+    CopyTransaction transaction(records.key(), game);
+    transaction.plan(planCopy(install.path(), files));
     ASSERT_TRUE(transaction.writeRecord());
 
     // Nothing in the install folder: the record is where only an
@@ -151,8 +151,8 @@ TEST_F(CopyTransactionSteps, RecordHoldsTheFolderAndThePlanBeforeTheFirstFileIsS
     EXPECT_EQ(runs[0].run.files, transaction.files());
     EXPECT_FALSE(runs[0].run.committed);
     // A second run gets a record of its own, never the first one's.
-    CopyTransaction second(install.path(), records.key(), RecordedGame{});
-    second.plan(files);
+    CopyTransaction second(records.key(), RecordedGame{});
+    second.plan(planCopy(install.path(), files));
     ASSERT_TRUE(second.writeRecord());
     runs = storedRecords(records.key());
     ASSERT_EQ(runs.size(), 2u);
@@ -212,7 +212,7 @@ TEST_F(CopyTransactionSteps, KilledAtAnyWriteOfTheRecordTheNextStartPutsTheFolde
         std::size_t writesLeft = k;
         bool killed = false;
         {
-            CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
+            CopyTransaction transaction(records.key(), RecordedGame{});
             transaction.setRecordSeam(killAtWrite, &writesLeft);
             try {
                 stage(transaction);
@@ -279,7 +279,7 @@ TEST_F(CopyTransactionSteps, StoppedAfterTheCommitIsRecordedTheNextStartComplete
     for (const std::size_t keptDeleted : {0u, 1u, 2u}) {
         SCOPED_TRACE("kept files deleted: " + std::to_string(keptDeleted));
         {
-            CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
+            CopyTransaction transaction(records.key(), RecordedGame{});
             stage(transaction);
             if (HasFatalFailure()) {
                 return;
@@ -322,7 +322,7 @@ TEST_F(CopyTransactionSteps, MovesLostAfterTheCommitWasRecordedAreMadeAgainByThe
 // deleted: the game keeps it, and the record stays for a later start.
 TEST_F(CopyTransactionSteps, KeptFileStaysWhileItsNewFileIsNowhere) {
     {
-        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
+        CopyTransaction transaction(records.key(), RecordedGame{});
         stage(transaction);
         ASSERT_TRUE(transaction.commit());
         ASSERT_TRUE(transaction.complete(0));
@@ -341,7 +341,7 @@ TEST_F(CopyTransactionSteps, KeptFileStaysWhileItsNewFileIsNowhere) {
 // back once it is there again.
 TEST_F(CopyTransactionSteps, RecordWhoseFolderIsGoneIsKeptAndFollowedOnceItIsBack) {
     {
-        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
+        CopyTransaction transaction(records.key(), RecordedGame{});
         stage(transaction);
         ASSERT_TRUE(transaction.commit(3));
     }
@@ -362,7 +362,7 @@ TEST_F(CopyTransactionSteps, RecordWhoseFolderIsGoneIsKeptAndFollowedOnceItIsBac
 }
 
 TEST_F(CopyTransactionSteps, CompleteRunLeavesExactlyThePatchedFolder) {
-    CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
+    CopyTransaction transaction(records.key(), RecordedGame{});
     stage(transaction);
     ASSERT_TRUE(transaction.commit());
     ASSERT_TRUE(transaction.complete());
@@ -395,8 +395,8 @@ TEST(CopyTransactionNames, ADestinationSpelledAnotherWayIsTheFileThere) {
                                                {patch.file(L"1.src"), L"Data Folder\\x.dat.", 5},
                                                {patch.file(L"2.src"), shortFolder + L"\\y.dat", 5}};
     {
-        CopyTransaction stopped(install.path(), records.key(), RecordedGame{});
-        stopped.plan(files);
+        CopyTransaction stopped(records.key(), RecordedGame{});
+        stopped.plan(planCopy(install.path(), files));
         for (const RunFile& entry : stopped.files()) {
             EXPECT_TRUE(entry.replaces()) << utf8(entry.destination);
         }
@@ -407,8 +407,8 @@ TEST(CopyTransactionNames, ADestinationSpelledAnotherWayIsTheFileThere) {
     repairStoppedRuns(records.key());
     EXPECT_EQ(folderStateOf(install.path()), before);
 
-    CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
-    transaction.plan(files);
+    CopyTransaction transaction(records.key(), RecordedGame{});
+    transaction.plan(planCopy(install.path(), files));
     ASSERT_TRUE(transaction.writeRecord());
     for (std::size_t i = 0; i < files.size(); ++i) {
         UniqueHandle staged = transaction.createStaged(i);
@@ -430,7 +430,7 @@ TEST(CopyTransactionNames, ADestinationSpelledAnotherWayIsTheFileThere) {
 // A roll back that can't finish (another program holds a file the run made)
 // keeps the record, and the next start finishes it once the file is free.
 TEST_F(CopyTransactionSteps, RollBackThatFailsKeepsTheRecordForTheNextStart) {
-    CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
+    CopyTransaction transaction(records.key(), RecordedGame{});
     stage(transaction);
     ASSERT_TRUE(transaction.commit(3));  // game.dat replaced, new.dat in place
     UniqueHandle holder(
@@ -449,12 +449,12 @@ TEST_F(CopyTransactionSteps, RollBackThatFailsKeepsTheRecordForTheNextStart) {
 // The same stops, each undone by the run itself: the moves it counted, in
 // reverse, and the staged files it made.
 TEST_F(CopyTransactionSteps, StoppedAfterAnyMoveTheRollBackPutsTheFolderBack) {
-    CopyTransaction probe(install.path(), records.key(), RecordedGame{});
-    probe.plan(files);
+    CopyTransaction probe(records.key(), RecordedGame{});
+    probe.plan(planCopy(install.path(), files));
     const std::size_t steps = probe.commitStepCount();
     for (std::size_t k = 0; k <= steps; ++k) {
         SCOPED_TRACE("rolled back after move " + std::to_string(k));
-        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
+        CopyTransaction transaction(records.key(), RecordedGame{});
         ASSERT_NO_FATAL_FAILURE(stage(transaction));
         ASSERT_TRUE(transaction.commit(k));
 
@@ -472,7 +472,7 @@ TEST_F(CopyTransactionSteps, KilledWhileStagingTheNextStartDeletesTheStagedFiles
     for (const std::size_t k : {1u, 3u, 5u}) {
         SCOPED_TRACE("killed while staging file " + std::to_string(k));
         {
-            CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
+            CopyTransaction transaction(records.key(), RecordedGame{});
             ASSERT_NO_FATAL_FAILURE(stage(transaction, k));
         }
         ASSERT_NE(folderStateOf(install.path()), before);
@@ -513,8 +513,8 @@ TEST_P(SomeoneElsesFile, SurvivesTheFailureAndTheUndoing) {
                               : intruder.at == Intruded::stagedName ? L"readme.txt~new"
                                                                     : L"new.dat";
     {
-        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
-        transaction.plan(files);
+        CopyTransaction transaction(records.key(), RecordedGame{});
+        transaction.plan(planCopy(install.path(), files));
         ASSERT_TRUE(transaction.writeRecord());
         install.write(name, "someone else's");
         // readme.txt is the fourth file planned.
@@ -579,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
 // theirs: the repair stops, names it, and keeps the record for later.
 TEST_F(CopyTransactionSteps, StoppedRunsFileReplacedBySomeoneElseIsNeverDeleted) {
     {
-        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
+        CopyTransaction transaction(records.key(), RecordedGame{});
         ASSERT_NO_FATAL_FAILURE(stage(transaction));
         ASSERT_TRUE(transaction.commit(2));  // game.dat moved aside, its new content in place
     }
@@ -603,7 +603,7 @@ TEST_F(CopyTransactionSteps, StoppedRunsFileReplacedBySomeoneElseIsNeverDeleted)
 // their file stays, named.
 TEST_F(CopyTransactionSteps, FileAtAKeptNameAfterTheCommitIsLeftAndNamed) {
     {
-        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
+        CopyTransaction transaction(records.key(), RecordedGame{});
         ASSERT_NO_FATAL_FAILURE(stage(transaction));
         ASSERT_TRUE(transaction.commit());
         ASSERT_TRUE(transaction.complete(1));  // game.dat~old deleted, readme.txt~old not yet
@@ -637,8 +637,8 @@ TEST(RecordRepairFolder, ShortNameDestinationSurvivesAKillAndTheRepair) {
     patch.write(L"a.src", "the patch's");
     const FolderState before = folderStateOf(install.path());
     {
-        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
-        transaction.plan({{patch.file(L"a.src"), shortName, 11}});
+        CopyTransaction transaction(records.key(), RecordedGame{});
+        transaction.plan(planCopy(install.path(), {{patch.file(L"a.src"), shortName, 11}}));
         ASSERT_TRUE(transaction.writeRecord());
         UniqueHandle staged = transaction.createStaged(0);
         ASSERT_TRUE(staged.valid());
@@ -831,8 +831,8 @@ TEST(RecordRepairFolder, LinkBelowTheFolderStopsThePlanAndTheRepair) {
 
     TempFolder patch;
     patch.write(L"a.src", "new a");
-    CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
-    transaction.plan({{patch.file(L"a.src"), L"data\\a.dat", 5}});
+    CopyTransaction transaction(records.key(), RecordedGame{});
+    transaction.plan(planCopy(install.path(), {{patch.file(L"a.src"), L"data\\a.dat", 5}}));
     EXPECT_EQ(transaction.firstLink(), L"data");
 
     RunRecord record;
@@ -891,10 +891,10 @@ TEST(CommitOnTheDisk, FoldersTheMovesChangedAreFlushedBeforeTheCommittedLine) {
         const std::vector<PatchFileEntry> files = {{patch.file(L"a.src"), L"a.dat", 5},
                                                    {patch.file(L"b.src"), L"sub\\b.dat", 5}};
         diskEvents.clear();
-        CopyTransaction transaction(install.path(), records.key(), RecordedGame{});
+        CopyTransaction transaction(records.key(), RecordedGame{});
         transaction.setRecordSeam(loggedRecordWrite, nullptr);
         transaction.setFolderFlushSeam(flushFails ? failedFolderFlush : loggedFolderFlush);
-        transaction.plan(files);
+        transaction.plan(planCopy(install.path(), files));
         ASSERT_TRUE(transaction.writeRecord());
         for (std::size_t planned = 0; planned < files.size(); ++planned) {
             UniqueHandle staged = transaction.createStaged(planned);

@@ -9,166 +9,170 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "copy/CopyTransaction.h"
 #include "copy/RepairBox.h"
-#include "copy/RunLock.h"
 #include "copy/RunRecord.h"
+#include "core/RunLock.h"
 #include "tests/support/CopyFixture.h"
 #include "tests/support/StoppedRun.h"
 
 namespace {
 
-// The first copy, held at its first move (every file staged, the record
-// written) until the test lets it go.
-struct HeldAtTheFirstMove {
-    UniqueHandle reached{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    UniqueHandle go{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+// A copy of the program in another session, on a thread of its own: its
+// dialog, its Run (which takes the lock on that thread, as the real dialog's
+// thread does) and its worker, held at its first move (every file staged,
+// the record written) until the test lets it go.
+class OtherProgram {
+public:
+    OtherProgram(const std::wstring& recordsKey, const std::wstring& folder, PatchFileEntry file)
+        : recordsKey_(recordsKey), folder_(folder), file_(std::move(file)) {}
+    ~OtherProgram() { letGo(); }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
 
-    static void beforeMove(void* context) {
-        auto* held = static_cast<HeldAtTheFirstMove*>(context);
-        SetEvent(held->reached.get());
-        WaitForSingleObject(held->go.get(), 30000);
+    // Starts it and waits until its copy is held at its first move (true),
+    // or its Run started none (false; each of its boxes answered キャンセル).
+    bool start() {
+        thread_.reset(CreateThread(nullptr, 0, run, this, 0, nullptr));
+        EXPECT_TRUE(thread_.valid());
+        EXPECT_EQ(WaitForSingleObject(reached_.get(), 30000), WAIT_OBJECT_0) << "its Run never got anywhere";
+        return started_;
     }
+    // The boxes its Run showed.
+    const std::vector<SeenMessageBox>& boxes() const { return boxes_; }
+
+    // Lets its copy go on, and waits until the program has ended.
+    void letGo() {
+        SetEvent(go_.get());
+        if (thread_.valid() && WaitForSingleObject(thread_.get(), 30000) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the other program was still running at the end of the test";
+            TerminateThread(thread_.get(), 1);
+        }
+        thread_.reset();
+    }
+    DWORD workerExitCode() const { return workerExitCode_; }
+
+private:
+    static void beforeMove(void* context) {
+        auto* self = static_cast<OtherProgram*>(context);
+        SetEvent(self->reached_.get());
+        WaitForSingleObject(self->go_.get(), 30000);
+    }
+
+    static DWORD WINAPI run(LPVOID parameter) {
+        auto* self = static_cast<OtherProgram*>(parameter);
+        TestDialog dialog;
+        PatchSession session;
+        session.installFolder = self->folder_;
+        session.runRecords = self->recordsKey_;
+        session.dialog = dialog.window();
+        dialog.watch(session);
+        session.files.push_back(self->file_);
+        session.diskSeams.beforeMove = beforeMove;
+        session.diskSeams.context = self;
+        MessageBoxPresser presser(dialog.window(), [](const SeenMessageBox&, std::size_t) { return IDCANCEL; });
+        self->started_ = session.startCopyJob(self->folder_.c_str());
+        presser.stop();
+        self->boxes_ = presser.seen();
+        if (!self->started_) {
+            SetEvent(self->reached_.get());
+            return 0;
+        }
+        dialog.pumpUntilDone(session.workerThread.get(), 60000);
+        GetExitCodeThread(session.workerThread.get(), &self->workerExitCode_);
+        return 0;
+    }
+
+    std::wstring recordsKey_;
+    std::wstring folder_;
+    PatchFileEntry file_;
+    UniqueHandle reached_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle go_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle thread_;
+    bool started_ = false;
+    std::vector<SeenMessageBox> boxes_;
+    DWORD workerExitCode_ = 0xDEAD;
 };
 
+// This program's Run beside the other one: another folder, the same records.
 class RunLockContention : public CopyJobFixture {
 public:
     void SetUp() override {
         CopyJobFixture::SetUp();
         addEntry(L"a.bin", patternBytes(300, 50));
         install.write(L"a.bin", "old a");
-        session.diskSeams.beforeMove = HeldAtTheFirstMove::beforeMove;
-        session.diskSeams.context = &held;
-
-        // The second copy: another dialog, another folder, the same records.
-        second.installFolder = otherInstall.path();
-        second.runRecords = records.key();
-        second.dialog = secondDialog.window();
-        secondDialog.watch(second);
         otherInstall.write(L"b.bin", "old b");
         patch.write(L"b.src", "new b");
-        second.files.push_back({patch.file(L"b.src"), L"b.bin", 5});
     }
 
-    // Starts the first copy on its worker and serves its dialog until it
-    // is held at its first move.
-    void startFirstAndHoldIt() {
-        first.reset(CreateThread(nullptr, 0, copyOnWorker, this, 0, nullptr));
-        ASSERT_TRUE(first.valid());
-        const HANDLE reached = held.reached.get();
-        for (;;) {
-            const DWORD woken = MsgWaitForMultipleObjects(1, &reached, FALSE, 30000, QS_ALLINPUT);
-            ASSERT_NE(woken, WAIT_TIMEOUT) << "the first copy never reached its moves";
-            if (woken == WAIT_OBJECT_0) {
-                return;
-            }
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&message);
-            }
-        }
-    }
-
-    // Lets the first copy go on, and serves its dialog until it has ended.
-    void letTheFirstFinish() {
-        SetEvent(held.go.get());
-        if (first.valid() && !dialog.pumpUntilDone(first.get())) {
-            ADD_FAILURE() << "the first copy was still running at the end of the test";
-            TerminateThread(first.get(), 1);
-        }
-        first.reset();
-    }
-
-    // Neither copy outlives the test, whatever it found: a worker still
-    // running when its session goes would hang the test's end.
-    void TearDown() override {
-        letTheFirstFinish();
-        if (second.workerThread.valid() && !secondDialog.pumpUntilDone(second.workerThread.get())) {
-            ADD_FAILURE() << "the second copy was still running at the end of the test";
-            TerminateThread(second.workerThread.get(), 1);
-        }
-        CopyJobFixture::TearDown();
-    }
-
-    HeldAtTheFirstMove held;
-    UniqueHandle first;
     TempFolder otherInstall;
-    TestDialog secondDialog;
-    PatchSession second;
+    OtherProgram other{records.key(), otherInstall.path(), {patch.file(L"b.src"), L"b.bin", 5}};
 };
 
-struct SecondCopy {
-    PatchSession* session;
-    CopyResult result;
-
-    static DWORD WINAPI run(LPVOID parameter) {
-        auto* copy = static_cast<SecondCopy*>(parameter);
-        copy->result = copy->session->copyFiles();
-        return 0;
-    }
-};
-
-TEST_F(RunLockContention, ASecondCopyNeitherCopiesNorRepairsWhileTheFirstRuns) {
-    const FolderState firstBefore = folderStateOf(install.path());
-    const FolderState secondBefore = folderStateOf(otherInstall.path());
-    ASSERT_NO_FATAL_FAILURE(startFirstAndHoldIt());
-    const FolderState firstHeld = folderStateOf(install.path());
+TEST_F(RunLockContention, NeitherRunNorTheStartRepairWhileAnotherCopyRuns) {
+    const FolderState before = folderStateOf(install.path());
+    ASSERT_TRUE(other.start());
+    const FolderState otherHeld = folderStateOf(otherInstall.path());
     ASSERT_EQ(storedRecords(records.key()).size(), 1u);
 
-    // Its copy, had it been started meanwhile: told, and nothing written.
-    SecondCopy copy{&second, copyDone};
-    runOnWorker(secondDialog, SecondCopy::run, &copy);
-    EXPECT_EQ(copy.result, copyBusy);
-    EXPECT_EQ(second.statusText, runLockBusyCopyText);
-    EXPECT_EQ(folderStateOf(otherInstall.path()), secondBefore);
-
-    // Its start's repair: the first run's record is no stopped run's.
+    // The start's repair: the other run's record is no stopped run's.
     const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
     ASSERT_EQ(repairs.size(), 1u);
     EXPECT_EQ(repairs[0].outcome, RepairOutcome::busy);
-    EXPECT_EQ(folderStateOf(install.path()), firstHeld);
+    EXPECT_EQ(folderStateOf(otherInstall.path()), otherHeld);
     EXPECT_EQ(storedRecords(records.key()).size(), 1u);
 
-    // Its Run: the retry box, and nothing started on キャンセル.
-    MessageBoxPresser presser({dialog.window(), secondDialog.window()},
-                              [](const SeenMessageBox&, std::size_t) { return IDCANCEL; });
-    EXPECT_FALSE(second.startCopyJob(otherInstall.path().c_str()));
+    // Run: the retry box, and nothing started on キャンセル.
+    MessageBoxPresser presser(dialog.window(), [](const SeenMessageBox&, std::size_t) { return IDCANCEL; });
+    EXPECT_FALSE(session.startCopyJob(install.path().c_str()));
     presser.stop();
     ASSERT_EQ(presser.seen().size(), 1u);
     EXPECT_EQ(presser.seen()[0].text, runLockBusyText);
     EXPECT_EQ(presser.seen()[0].buttons, (std::vector<int>{IDCANCEL, IDRETRY}));
-    EXPECT_EQ(presser.seen()[0].owner, secondDialog.window());
-    EXPECT_FALSE(second.workerThread.valid());
+    EXPECT_EQ(presser.seen()[0].owner, dialog.window());
+    EXPECT_FALSE(session.workerThread.valid());
 
-    letTheFirstFinish();
-    EXPECT_EQ(result, copyDone);
-    EXPECT_EQ(folderStateOf(install.path()), (FolderState{{L"a.bin", patternBytes(300, 50)}}));
-    EXPECT_NE(folderStateOf(install.path()), firstBefore);
-    EXPECT_EQ(folderStateOf(otherInstall.path()), secondBefore);
+    other.letGo();
+    EXPECT_EQ(other.workerExitCode(), 0u);
+    EXPECT_EQ(folderStateOf(otherInstall.path()), (FolderState{{L"b.bin", "new b"}}));
+    EXPECT_EQ(folderStateOf(install.path()), before);
 }
 
-// 再試行 once the first copy has ended: the second one copies.
-TEST_F(RunLockContention, RunRetriedOnceTheFirstCopyEndedCopies) {
-    ASSERT_NO_FATAL_FAILURE(startFirstAndHoldIt());
+// 再試行 once the other copy has ended: this one copies.
+TEST_F(RunLockContention, RunRetriedOnceTheOtherCopyEndedCopies) {
+    ASSERT_TRUE(other.start());
 
-    MessageBoxPresser presser({dialog.window(), secondDialog.window()}, [this](const SeenMessageBox&, std::size_t) {
-        // The box's own loop serves the first copy's dialog meanwhile.
-        SetEvent(held.go.get());
-        EXPECT_EQ(WaitForSingleObject(first.get(), 30000), WAIT_OBJECT_0);
+    MessageBoxPresser presser(dialog.window(), [this](const SeenMessageBox&, std::size_t) {
+        other.letGo();
         return IDRETRY;
     });
-    EXPECT_TRUE(second.startCopyJob(otherInstall.path().c_str()));
+    EXPECT_TRUE(session.startCopyJob(install.path().c_str()));
     presser.stop();
     ASSERT_EQ(presser.seen().size(), 1u);
     EXPECT_EQ(presser.seen()[0].text, runLockBusyText);
-    ASSERT_TRUE(second.workerThread.valid());
-    EXPECT_TRUE(secondDialog.pumpUntilDone(second.workerThread.get()));
+    EXPECT_EQ(finish(), 0u);
 
-    EXPECT_EQ(result, copyDone);
-    EXPECT_EQ(folderStateOf(install.path()), (FolderState{{L"a.bin", patternBytes(300, 50)}}));
+    EXPECT_EQ(other.workerExitCode(), 0u);
     EXPECT_EQ(folderStateOf(otherInstall.path()), (FolderState{{L"b.bin", "new b"}}));
+    EXPECT_EQ(folderStateOf(install.path()), (FolderState{{L"a.bin", patternBytes(300, 50)}}));
+}
+
+// The lock is held from Run until the copy has ended, on the dialog's
+// thread, whatever thread copies: another program's Run finds it taken
+// while this copy's worker runs.
+TEST_F(RunLockContention, RunHoldsTheLockUntilTheCopyHasEnded) {
+    ASSERT_TRUE(startWith(install.path()));
+    // Before the worker can get anywhere: this thread is not serving it yet.
+    OtherProgram later(records.key(), otherInstall.path(), {patch.file(L"b.src"), L"b.bin", 5});
+    EXPECT_FALSE(later.start());
+    ASSERT_EQ(later.boxes().size(), 1u);
+    EXPECT_EQ(later.boxes()[0].text, runLockBusyText);
+    EXPECT_EQ(finish(), 0u);
+    EXPECT_EQ(copied(L"a.bin"), patternBytes(300, 50));
+    EXPECT_EQ(folderStateOf(otherInstall.path()), (FolderState{{L"b.bin", "old b"}}));
 }
 
 // The lock held by a thread of its own, as a copy of the program in another
@@ -189,8 +193,8 @@ public:
 private:
     static DWORD WINAPI hold(LPVOID parameter) {
         auto* self = static_cast<LockHeldElsewhere*>(parameter);
-        RunLock lock(self->recordsKey_);
-        EXPECT_TRUE(lock.take());
+        RunLock lock;
+        EXPECT_TRUE(lock.take(self->recordsKey_));
         SetEvent(self->taken_.get());
         WaitForSingleObject(self->release_.get(), 30000);
         return 0;
@@ -246,17 +250,17 @@ TEST(RunLock, IsGlobalPerRecordsKeyAndFreeOnceItsHolderDied) {
     TestRecordsKey others;
     {
         LockHeldElsewhere other(records.key());
-        RunLock mine(records.key());
-        EXPECT_FALSE(mine.take());
-        RunLock ofOtherRecords(others.key());
-        EXPECT_TRUE(ofOtherRecords.take());
+        RunLock mine;
+        EXPECT_FALSE(mine.take(records.key()));
+        RunLock ofOtherRecords;
+        EXPECT_TRUE(ofOtherRecords.take(others.key()));
     }
     // A thread that ends holding a mutex abandons it, as a killed process does.
     std::wstring name = runLockName(records.key());
     UniqueHandle dying(CreateThread(nullptr, 0, takeAndEnd, &name, 0, nullptr));
     ASSERT_EQ(WaitForSingleObject(dying.get(), 30000), WAIT_OBJECT_0);
-    RunLock after(records.key());
-    EXPECT_TRUE(after.take());
+    RunLock after;
+    EXPECT_TRUE(after.take(records.key()));
 }
 
 }  // namespace

@@ -366,17 +366,18 @@ TEST_F(StartChecks, RoomIsEveryFileAtOnceAgainstTheFreeBytes) {
     const FreeBytesQuery only3975 = [](const std::wstring&) -> std::optional<std::uint64_t> { return 3975; };
     const FreeBytesQuery notSaid = [](const std::wstring&) -> std::optional<std::uint64_t> { return std::nullopt; };
 
-    EXPECT_EQ(firstStartRefusal(session, exactly5000), std::nullopt);
+    const CopyPlan plan = planCopy(session.installFolder, session.files);
+    EXPECT_EQ(firstStartRefusal(session, plan, exactly5000), std::nullopt);
     EXPECT_EQ(askedFolder, install.path());
     // 1025 bytes short: 2KB, rounded up.
-    EXPECT_EQ(firstStartRefusal(session, only3975), L"空き容量が足りません。あと 2KB 必要です。");
-    EXPECT_EQ(firstStartRefusal(session, notSaid), std::nullopt);
+    EXPECT_EQ(firstStartRefusal(session, plan, only3975), L"空き容量が足りません。あと 2KB 必要です。");
+    EXPECT_EQ(firstStartRefusal(session, plan, notSaid), std::nullopt);
     // The real drive has room for 5000 bytes.
-    EXPECT_EQ(firstStartRefusal(session), std::nullopt);
+    EXPECT_EQ(firstStartRefusal(session, plan), std::nullopt);
 
     // The room comes after every file's own reasons.
     session.files[1].destinationName = L"save\\b.dat";
-    EXPECT_EQ(firstStartRefusal(session, only3975),
+    EXPECT_EQ(firstStartRefusal(session, planCopy(session.installFolder, session.files), only3975),
               L"「save」フォルダがありません。インストール先を確認してください。");
 }
 

@@ -24,8 +24,9 @@ public:
     // given one on; this thread, which serves the dialog, is left alone.
     static DWORD WINAPI workerFailingAt(LPVOID parameter) {
         auto* self = static_cast<CopyOutOfMemory*>(parameter);
+        auto* work = new CopyWork{self->session, planCopy(self->install.path(), self->session.files)};
         failAllocationsOnThisThreadAfter(self->failAt);
-        self->exitCode = copyWorker(&self->session);
+        self->exitCode = copyWorker(work);
         self->allocationFailed = anAllocationFailed();
         stopFailingAllocations();
         return 0;

@@ -106,7 +106,7 @@ public:
 
     static DWORD WINAPI copyOnWorker(LPVOID parameter) {
         auto* self = static_cast<CopyFixture*>(parameter);
-        self->result = self->session.copyFiles();
+        self->result = self->session.copyFiles(planCopy(self->session.installFolder, self->session.files));
         return 0;
     }
 

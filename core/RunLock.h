@@ -5,7 +5,9 @@
 // in another session (fast user switching) would take a run still going on
 // for a stopped one, put its folder back under it, or copy into the same
 // folder at once. A copy of the program that dies holding it leaves it
-// abandoned, which the next one takes as free.
+// abandoned, which the next one takes as free. A mutex belongs to the
+// thread that took it: Run takes it on the dialog's thread and the session
+// holds it until the run ends, the copy's worker included.
 #pragma once
 
 #include <windows.h>
@@ -16,16 +18,17 @@
 
 class RunLock {
 public:
-    explicit RunLock(const std::wstring& recordsKey);
+    RunLock() = default;
     ~RunLock();
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
 
-    // Takes the lock if no one else holds it, at once, without waiting;
-    // true while this thread holds it (again, for a thread that holds it
-    // already). Where no lock can be made at all, true: the program runs
-    // without one, as without its single-instance guard.
-    bool take();
+    // Takes the lock of the records under `recordsKey` if no one else holds
+    // it, at once, without waiting; true while this thread holds it (again,
+    // for a thread that holds it already). Where no lock can be made at all,
+    // true: the program runs without one, as without its single-instance
+    // guard. A lock holds one records key, the first it was taken for.
+    bool take(const std::wstring& recordsKey);
 
 private:
     UniqueHandle mutex_;
@@ -38,6 +41,3 @@ std::wstring runLockName(const std::wstring& recordsKey);
 // Run's retry box while another copy of the program holds the lock.
 inline constexpr wchar_t runLockBusyText[] =
     L"ほかのユーザーがこのパッチを実行中です。終わってから再試行してください。";
-// The copy's failure when the lock is taken between Run and the copy's start.
-inline constexpr wchar_t runLockBusyCopyText[] =
-    L"ほかのユーザーがこのパッチを実行中のため、コピーできませんでした。";

@@ -1,4 +1,4 @@
-#include "copy/RunLock.h"
+#include "core/RunLock.h"
 
 std::wstring runLockName(const std::wstring& recordsKey) {
     // A backslash ends the namespace's part of a name: the key's own
@@ -12,8 +12,6 @@ std::wstring runLockName(const std::wstring& recordsKey) {
     return name;
 }
 
-RunLock::RunLock(const std::wstring& recordsKey)
-    : mutex_(CreateMutexW(nullptr, FALSE, runLockName(recordsKey).c_str())) {}
 
 RunLock::~RunLock() {
     for (; taken_ > 0; --taken_) {
@@ -21,7 +19,10 @@ RunLock::~RunLock() {
     }
 }
 
-bool RunLock::take() {
+bool RunLock::take(const std::wstring& recordsKey) {
+    if (!mutex_.valid()) {
+        mutex_.reset(CreateMutexW(nullptr, FALSE, runLockName(recordsKey).c_str()));
+    }
     if (!mutex_.valid()) {
         return true;
     }
