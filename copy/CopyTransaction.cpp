@@ -109,12 +109,35 @@ bool CopyTransaction::recordIdentities() {
     return record_.append(identities_);
 }
 
-bool CopyTransaction::moveRecorded(const std::wstring& from, const RecordedFile& recorded, const std::wstring& to) {
+// A move within one folder may give the file another index (FAT32 and
+// exFAT number a file by its place in its folder): its identity is read
+// again from the handle that moved it, and a new one is recorded before the
+// next move, so that the roll-back and the next start still know it.
+bool CopyTransaction::moveRecorded(std::size_t planned, IdentityRole movedAs, const std::wstring& from,
+                                   RecordedFile& recorded, const std::wstring& to) {
     if (moveSeam_ != nullptr) {
         moveSeam_(moveSeamContext_);
     }
     OpenedAtName opened = openIfRecorded(from, recorded, volume());
-    return opened.found == FoundAtName::recorded && mover_.move(opened.file.get(), to);
+    if (opened.found != FoundAtName::recorded || !mover_.move(opened.file.get(), to)) {
+        return false;
+    }
+    const std::optional<FileIdentity> moved = identityOnVolume(opened.file.get(), volume_);
+    return moved && recordIdentityNow(planned, movedAs, recorded, *moved);
+}
+
+bool CopyTransaction::recordIdentityNow(std::size_t planned, IdentityRole role, RecordedFile& recorded,
+                                        const FileIdentity& now) {
+    if (now == recorded.identity) {
+        return true;
+    }
+    IdentityRecord record;
+    writeIdentityRecord(role, planned, now, record);
+    if (!record_.add(record, identityRecordSize)) {
+        return false;
+    }
+    recorded.identity = now;
+    return true;
 }
 
 bool CopyTransaction::commit(std::size_t stepLimit) {
@@ -124,13 +147,20 @@ bool CopyTransaction::commit(std::size_t stepLimit) {
         }
         identitiesRecorded_ = true;
     }
-    for (const RunFile& planned : plan_.files) {
+    for (std::size_t index = 0; index < plan_.files.size(); ++index) {
+        RunFile& planned = plan_.files[index];
         const PlannedPaths& file = planned.paths;
         if (planned.replaces()) {
             if (moved_ == stepLimit) {
                 return true;
             }
-            if (!moveRecorded(file.destination, planned.keptFile, file.kept)) {
+            // An earlier file's staged file, in place now, as its move left it.
+            if (planned.keptIsStagedOf != RunFile::noEarlierFile &&
+                !recordIdentityNow(index, IdentityRole::keptAfterMove, planned.keptFile,
+                                   plan_.files[planned.keptIsStagedOf].stagedFile.identity)) {
+                return false;
+            }
+            if (!moveRecorded(index, IdentityRole::keptAfterMove, file.destination, planned.keptFile, file.kept)) {
                 return false;
             }
             ++moved_;
@@ -138,7 +168,7 @@ bool CopyTransaction::commit(std::size_t stepLimit) {
         if (moved_ == stepLimit) {
             return true;
         }
-        if (!moveRecorded(file.staged, planned.stagedFile, file.destination)) {
+        if (!moveRecorded(index, IdentityRole::stagedAfterMove, file.staged, planned.stagedFile, file.destination)) {
             return false;
         }
         ++moved_;

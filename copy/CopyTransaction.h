@@ -109,7 +109,10 @@ private:
     bool recordIdentities();
     bool flushChangedFolders();
     bool recordKeptIdentity(std::size_t entry);
-    bool moveRecorded(const std::wstring& from, const RecordedFile& recorded, const std::wstring& to);
+    bool moveRecorded(std::size_t planned, IdentityRole movedAs, const std::wstring& from, RecordedFile& recorded,
+                      const std::wstring& to);
+    // Records `now` as the identity of `recorded` when a move changed it.
+    bool recordIdentityNow(std::size_t planned, IdentityRole role, RecordedFile& recorded, const FileIdentity& now);
 
     // The serial of the install folder's volume, read once by the plan: the
     // volume of every file the run identifies.

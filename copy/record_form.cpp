@@ -98,6 +98,16 @@ bool planOf(const RecordParts& parts, RecordedRun& run) {
     return true;
 }
 
+// A file's identity after a move changed it: the file was recorded whole
+// before the moves.
+bool movedTo(RecordedFile& file, const FileIdentity& identity) {
+    if (file.known != RecordedFile::Known::whole) {
+        return false;
+    }
+    file.identity = identity;
+    return true;
+}
+
 // One identity record, stored with its planned file; false when it names
 // none, has a role unknown, or says again what an earlier one said (a
 // "made" record may precede its "staged" one, with the same index).
@@ -130,6 +140,10 @@ bool identityOf(const unsigned char* record, std::uint32_t volume, RecordedRun& 
         }
         named.keptFile = {RecordedFile::Known::whole, identity};
         return true;
+    case IdentityRole::stagedAfterMove:
+        return movedTo(staged, identity);
+    case IdentityRole::keptAfterMove:
+        return named.replaces() && movedTo(named.keptFile, identity);
     }
     return false;
 }

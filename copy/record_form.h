@@ -16,8 +16,9 @@
 //   index on the volume, its size and its time of last write (64 bits each)
 // The roles: "made" (a staged file as it is created: its index alone, the
 // size and time 0), "staged" (a staged file once written) and "kept" (the
-// file moved aside, before the moves). The volume is the record's one, the
-// install folder's.
+// file moved aside, before the moves); then, for a move that changed a
+// file's index, the staged or kept file's identity after it (IdentityRole).
+// The volume is the record's one, the install folder's.
 //
 // A file at one of the run's names is the run's own only when its identity
 // is the one recorded: anything else found there is someone else's, and is
@@ -118,9 +119,11 @@ std::vector<std::wstring> recordedNames(const std::vector<RunFile>& files);
 inline constexpr std::size_t identityRecordSize = 32;
 using IdentityRecord = unsigned char[identityRecordSize];
 
-// Which identity: a staged file's as it is created or once written, or a
-// kept one's.
-enum class IdentityRole : std::uint32_t { made = 1, staged = 2, kept = 3 };
+// Which identity: a staged file's as it is created or once written, a
+// kept one's; and, where a move changed a file's index (FAT32, exFAT give a
+// file the index of its place in its folder), the staged or the kept file's
+// as it is after that move, in place of the earlier.
+enum class IdentityRole : std::uint32_t { made = 1, staged = 2, kept = 3, stagedAfterMove = 4, keptAfterMove = 5 };
 
 // Writes the identity record of planned file `file` into `record`.
 // Allocates nothing: the run adds these while memory may have run out.

@@ -97,6 +97,8 @@ std::optional<std::uint32_t> volumeSerialOf(const std::wstring& path) {
 
 namespace {
 
+FileIndexSeam fileIndexSeam = nullptr;
+
 // The file's index on its volume, as GetFileInformationByHandle gives it,
 // asked without the volume's serial that call reads each time.
 std::optional<std::uint64_t> fileIndexOf(HANDLE file) {
@@ -108,10 +110,13 @@ std::optional<std::uint64_t> fileIndexOf(HANDLE file) {
     if (NtQueryInformationFile(file, &status, &internal, sizeof internal, fileInternalInformation) < 0) {
         return std::nullopt;
     }
-    return static_cast<std::uint64_t>(internal.indexNumber.QuadPart);
+    const auto index = static_cast<std::uint64_t>(internal.indexNumber.QuadPart);
+    return fileIndexSeam != nullptr ? fileIndexSeam(file, index) : index;
 }
 
 }  // namespace
+
+void setFileIndexSeam(FileIndexSeam seam) { fileIndexSeam = seam; }
 
 std::optional<FileOnVolume> fileOnVolume(HANDLE file, std::uint32_t volume) {
     FILE_BASIC_INFO basic;

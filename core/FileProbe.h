@@ -54,6 +54,12 @@ bool isHeldAgainstMoving(const std::wstring& path);
 // The identity of an open file; nothing when it can't be read.
 std::optional<FileIdentity> identityOf(HANDLE file);
 
+// For tests only: gives the index a file is read with from the one the
+// drive gives it, as a file system whose indexes follow a file's place in
+// its folder (FAT32, exFAT) would; a FAT drive can't be made under Wine.
+using FileIndexSeam = std::uint64_t (*)(HANDLE file, std::uint64_t index);
+void setFileIndexSeam(FileIndexSeam seam);
+
 // The serial number of the volume that holds `path` (a file or a folder);
 // nothing when it can't be read. Under Wine each read of a volume's serial
 // costs several times what every other question about a file costs

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cwctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -252,9 +254,43 @@ TEST_F(CopyTransactionSteps, KilledAtAnyWriteOfTheRecordTheNextStartPutsTheFolde
     }
 }
 
+// A file's index as FAT32 or exFAT give it: from its place in its folder,
+// so that a move changes it. Here: the drive's index mixed with the file's
+// name as it is now.
+std::uint64_t indexFollowingTheName(HANDLE file, std::uint64_t index) {
+    alignas(FILE_NAME_INFO) unsigned char buffer[sizeof(FILE_NAME_INFO) + 1024 * sizeof(wchar_t)];
+    if (!GetFileInformationByHandleEx(file, FileNameInfo, buffer, sizeof buffer)) {
+        ADD_FAILURE() << "the name of an open file can't be read";
+        return index;
+    }
+    const auto* name = reinterpret_cast<const FILE_NAME_INFO*>(buffer);
+    std::uint64_t hash = 14695981039346656037u;
+    for (DWORD at = 0; at < name->FileNameLength / sizeof(wchar_t); ++at) {
+        hash = (hash ^ towlower(name->FileName[at])) * 1099511628211u;
+    }
+    return index ^ (hash << 20);
+}
+
+// The same steps on a drive whose indexes stay with a file (NTFS) and on
+// one where a move gives it another (FAT32, exFAT).
+class MovesOnAnyDrive : public CopyTransactionSteps, public ::testing::WithParamInterface<bool> {
+public:
+    void SetUp() override {
+        CopyTransactionSteps::SetUp();
+        if (GetParam()) {
+            setFileIndexSeam(indexFollowingTheName);
+        }
+    }
+    void TearDown() override { setFileIndexSeam(nullptr); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Drives, MovesOnAnyDrive, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "IndexFollowsTheName" : "IndexStaysWithTheFile");
+});
+
 // The run is dropped after `k` moves, as a process killed there: the next
 // start finds the folder with its record and puts it back as it was.
-TEST_F(CopyTransactionSteps, StoppedAfterAnyMoveTheNextStartPutsTheFolderBack) {
+TEST_P(MovesOnAnyDrive, StoppedAfterAnyMoveTheNextStartPutsTheFolderBack) {
     for (std::size_t k = 0;; ++k) {
         SCOPED_TRACE("stopped after move " + std::to_string(k));
         std::size_t steps = 0;
@@ -275,7 +311,7 @@ TEST_F(CopyTransactionSteps, StoppedAfterAnyMoveTheNextStartPutsTheFolderBack) {
 
 // Dropped once the completion is recorded, with none, some or all of the
 // kept files deleted: the next start finishes the copy.
-TEST_F(CopyTransactionSteps, StoppedAfterTheCommitIsRecordedTheNextStartCompletesIt) {
+TEST_P(MovesOnAnyDrive, StoppedAfterTheCommitIsRecordedTheNextStartCompletesIt) {
     for (const std::size_t keptDeleted : {0u, 1u, 2u}) {
         SCOPED_TRACE("kept files deleted: " + std::to_string(keptDeleted));
         {
@@ -361,7 +397,7 @@ TEST_F(CopyTransactionSteps, RecordWhoseFolderIsGoneIsKeptAndFollowedOnceItIsBac
     EXPECT_TRUE(storedRecords(records.key()).empty());
 }
 
-TEST_F(CopyTransactionSteps, CompleteRunLeavesExactlyThePatchedFolder) {
+TEST_P(MovesOnAnyDrive, CompleteRunLeavesExactlyThePatchedFolder) {
     CopyTransaction transaction(records.key(), RecordedGame{});
     stage(transaction);
     ASSERT_TRUE(transaction.commit());
@@ -448,7 +484,7 @@ TEST_F(CopyTransactionSteps, RollBackThatFailsKeepsTheRecordForTheNextStart) {
 
 // The same stops, each undone by the run itself: the moves it counted, in
 // reverse, and the staged files it made.
-TEST_F(CopyTransactionSteps, StoppedAfterAnyMoveTheRollBackPutsTheFolderBack) {
+TEST_P(MovesOnAnyDrive, StoppedAfterAnyMoveTheRollBackPutsTheFolderBack) {
     CopyTransaction probe(records.key(), RecordedGame{});
     probe.plan(planCopy(install.path(), files));
     const std::size_t steps = probe.commitStepCount();

@@ -108,6 +108,22 @@ TEST(RecordParts, MadeRecordsThenWholeOnesReadAsTheWholeIdentities) {
     EXPECT_EQ(read, committed);
 }
 
+// A move that gave a file another index (FAT32, exFAT) is recorded after
+// it: the later identity is the file's.
+TEST(RecordParts, AnIdentityAfterAMoveTakesThePlaceOfTheEarlierOne) {
+    RecordedRun run = withIdentities();
+    RecordParts parts = partsOf(run);
+    const FileIdentity placed{volume, 77, 300, 133000000000000000u};
+    const FileIdentity aside{volume, 78, 8, 132000000000000000u};
+    parts.identities += identityRecord(IdentityRole::keptAfterMove, 0, aside);
+    parts.identities += identityRecord(IdentityRole::stagedAfterMove, 0, placed);
+    run.files[0].stagedFile.identity = placed;
+    run.files[0].keptFile.identity = aside;
+    RecordedRun read;
+    ASSERT_EQ(readRecord(parts, read), RecordReading::followed);
+    EXPECT_EQ(read, run);
+}
+
 // Little-endian, in a fixed order: a record written on one build reads the
 // same on the other.
 TEST(RecordParts, AnIdentityRecordIsItsFieldsInOrder) {
@@ -232,7 +248,7 @@ const RefusedCase refusedCases[] = {
     {"NumberZero", names(L"a.dat", L"a.dat~new0", newFileMark), RecordReading::foreign},
     // Identities that name no planned file, or say what was said before.
     {"IdentityOfNoFile", identity(IdentityRole::staged, 2), RecordReading::unreadable},
-    {"UnknownRole", identity(static_cast<IdentityRole>(4), 0), RecordReading::unreadable},
+    {"UnknownRole", identity(static_cast<IdentityRole>(6), 0), RecordReading::unreadable},
     {"KeptOfANewFile", identity(IdentityRole::kept, 1), RecordReading::unreadable},
     {"KeptTwice", all({identity(IdentityRole::kept, 0), identity(IdentityRole::kept, 0)}),
      RecordReading::unreadable},
@@ -250,6 +266,13 @@ const RefusedCase refusedCases[] = {
          parts.identities += record;
      },
      RecordReading::unreadable},
+    // An identity after a move only follows the whole one before it.
+    {"StagedAfterMoveWhileMade",
+     all({identity(IdentityRole::made, 0, {volume, 1, 0, 0}), identity(IdentityRole::stagedAfterMove, 0)}),
+     RecordReading::unreadable},
+    {"KeptAfterMoveOfANewFile",
+     all({identity(IdentityRole::staged, 1), identity(IdentityRole::keptAfterMove, 1)}), RecordReading::unreadable},
+    {"KeptAfterMoveBeforeKept", identity(IdentityRole::keptAfterMove, 0), RecordReading::unreadable},
     // A commit is recorded only once every identity is.
     {"CommittedWithoutIdentities", committed, RecordReading::unreadable},
     {"CommittedWithoutKept",
