@@ -1,7 +1,6 @@
 #include "copy/RunRecord.h"
 
 #include <iterator>
-#include <optional>
 #include <utility>
 
 #include "core/GameRegistryView.h"
@@ -70,54 +69,47 @@ std::vector<std::wstring> namePieces(const std::vector<std::wstring>& names) {
 
 std::size_t textBytes(const std::wstring& text) { return (text.size() + 1) * sizeof(wchar_t); }
 
-// A value's bytes, when it is there with the type wanted.
-std::optional<std::string> valueBytes(HKEY key, const wchar_t* name, DWORD wantedType) {
+// A value of the type wanted, as whole units of `Text` (bytes or UTF-16);
+// false when it is missing, of another type or not whole units.
+template <typename Text>
+bool readValue(HKEY key, const wchar_t* name, DWORD wantedType, Text& value) {
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != wantedType) {
-        return std::nullopt;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != wantedType ||
+        size % sizeof(typename Text::value_type) != 0) {
+        return false;
     }
-    std::string bytes(size, '\0');
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()), &size) != ERROR_SUCCESS ||
+    value.resize(size / sizeof(typename Text::value_type));
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS ||
         type != wantedType) {
-        return std::nullopt;
+        return false;
     }
-    bytes.resize(size);
-    return bytes;
+    value.resize(size / sizeof(typename Text::value_type));
+    return true;
 }
 
-std::optional<std::wstring> textValue(HKEY key, const wchar_t* name) {
-    const std::optional<std::string> bytes = valueBytes(key, name, REG_SZ);
-    if (!bytes || bytes->size() % sizeof(wchar_t) != 0) {
-        return std::nullopt;
+// A REG_SZ value without its terminating NULs.
+bool readText(HKEY key, const wchar_t* name, std::wstring& text) {
+    if (!readValue(key, name, REG_SZ, text)) {
+        return false;
     }
-    std::wstring text(bytes->size() / sizeof(wchar_t), L'\0');
-    bytes->copy(reinterpret_cast<char*>(text.data()), bytes->size());
     while (!text.empty() && text.back() == L'\0') {
         text.pop_back();
     }
-    return text;
+    return true;
 }
 
-std::optional<DWORD> numberValue(HKEY key, const wchar_t* name) {
-    const std::optional<std::string> bytes = valueBytes(key, name, REG_DWORD);
-    if (!bytes || bytes->size() != sizeof(DWORD)) {
-        return std::nullopt;
-    }
-    DWORD number = 0;
-    bytes->copy(reinterpret_cast<char*>(&number), sizeof number);
-    return number;
+bool readNumber(HKEY key, const wchar_t* name, DWORD& number) {
+    DWORD type = 0;
+    DWORD size = sizeof number;
+    return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) == ERROR_SUCCESS &&
+           type == REG_DWORD && size == sizeof number;
 }
 
 // The strings of a REG_MULTI_SZ value as the record writes it: each ended
 // by a NUL, none empty, one more NUL at the end.
-bool addStrings(const std::string& bytes, std::vector<std::wstring>& strings) {
-    if (bytes.size() % sizeof(wchar_t) != 0 || bytes.size() < 2 * sizeof(wchar_t)) {
-        return false;
-    }
-    std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
-    bytes.copy(reinterpret_cast<char*>(text.data()), bytes.size());
-    if (text[text.size() - 1] != L'\0' || text[text.size() - 2] != L'\0') {
+bool addStrings(const std::wstring& text, std::vector<std::wstring>& strings) {
+    if (text.size() < 2 || text[text.size() - 1] != L'\0' || text[text.size() - 2] != L'\0') {
         return false;
     }
     std::size_t start = 0;
@@ -136,40 +128,34 @@ std::wstring below(const std::wstring& recordsKey, const std::wstring& name) { r
 
 // The parts of the record at `key`, when it holds exactly what the copy
 // writes; `folder` is read first, by the caller.
-std::optional<RecordParts> partsOf(HKEY key, RecordedGame& game) {
-    RecordParts parts;
-    std::optional<std::wstring> executable = textValue(key, gameValue);
-    std::optional<std::wstring> title = textValue(key, titleValue);
-    std::optional<std::wstring> company = textValue(key, companyValue);
-    const std::optional<DWORD> files = numberValue(key, filesValue);
-    const std::optional<DWORD> volume = numberValue(key, volumeValue);
-    if (!executable || !title || !company || !files || !volume) {
-        return std::nullopt;
+bool readParts(HKEY key, RecordParts& parts, RecordedGame& game) {
+    DWORD files = 0;
+    DWORD volume = 0;
+    if (!readText(key, gameValue, game.executable) || !readText(key, titleValue, game.title) ||
+        !readText(key, companyValue, game.company) || !readNumber(key, filesValue, files) ||
+        !readNumber(key, volumeValue, volume)) {
+        return false;
     }
-    game = {std::move(*executable), std::move(*title), std::move(*company)};
-    parts.fileCount = *files;
-    parts.volume = *volume;
+    parts.fileCount = files;
+    parts.volume = volume;
     DWORD values = fixedValueCount;
     PieceName name;
-    for (unsigned number = 0;; ++number, ++values) {
-        const std::optional<std::string> piece = valueBytes(key, pieceName(namesPrefix, number, name), REG_MULTI_SZ);
-        if (!piece) {
-            break;
-        }
-        if (!addStrings(*piece, parts.names)) {
-            return std::nullopt;
+    std::wstring names;
+    for (unsigned number = 0; readValue(key, pieceName(namesPrefix, number, name), REG_MULTI_SZ, names);
+         ++number, ++values) {
+        if (!addStrings(names, parts.names)) {
+            return false;
         }
     }
-    for (unsigned number = 0;; ++number, ++values) {
-        const std::optional<std::string> piece = valueBytes(key, pieceName(identitiesPrefix, number, name), REG_BINARY);
-        if (!piece) {
-            break;
-        }
-        parts.identities += *piece;
+    std::string identities;
+    for (unsigned number = 0; readValue(key, pieceName(identitiesPrefix, number, name), REG_BINARY, identities);
+         ++number, ++values) {
+        parts.identities += identities;
     }
-    if (const std::optional<DWORD> committed = numberValue(key, committedValue)) {
-        if (*committed != 1) {
-            return std::nullopt;
+    DWORD committed = 0;
+    if (readNumber(key, committedValue, committed)) {
+        if (committed != 1) {
+            return false;
         }
         parts.committed = true;
         ++values;
@@ -177,12 +163,9 @@ std::optional<RecordParts> partsOf(HKEY key, RecordedGame& game) {
     // Any value beyond these (a piece after a gap, one of another type, a
     // name the copy never writes) is not the copy's.
     DWORD found = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &found, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS ||
-        found != values) {
-        return std::nullopt;
-    }
-    return parts;
+    return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &found, nullptr, nullptr,
+                            nullptr, nullptr) == ERROR_SUCCESS &&
+           found == values;
 }
 
 StoredRecord readStoredRecord(const std::wstring& recordsKey, const std::wstring& name) {
@@ -192,13 +175,13 @@ StoredRecord readStoredRecord(const std::wstring& recordsKey, const std::wstring
     if (!key.valid()) {
         return run;
     }
-    std::optional<std::wstring> folder = textValue(key.get(), folderValue);
-    if (!folder || folder->empty()) {
+    if (!readText(key.get(), folderValue, run.folder)) {
+        run.folder.clear();
         return run;
     }
-    run.folder = std::move(*folder);
-    if (const std::optional<RecordParts> parts = partsOf(key.get(), run.game)) {
-        run.reading = readRecord(*parts, run.run);
+    RecordParts parts;
+    if (!run.folder.empty() && readParts(key.get(), parts, run.game)) {
+        run.reading = readRecord(parts, run.run);
     }
     return run;
 }
