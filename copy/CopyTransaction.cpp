@@ -49,10 +49,10 @@ bool CopyTransaction::writeRecord() {
     return record_.create(recordsKey_, plan_.installFolder, volume(), game_, plan_.files);
 }
 
-UniqueHandle CopyTransaction::createStaged(std::size_t entry) {
+UniqueHandle CopyTransaction::createStaged(std::size_t planned) {
     // Never over a file: the name was free when it was chosen, and whatever
     // took it since is not the run's. Unshared while it is written.
-    UniqueHandle staged(CreateFileW(plan_.files[entry].paths.staged.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+    UniqueHandle staged(CreateFileW(plan_.files[planned].paths.staged.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!staged.valid()) {
         return staged;
@@ -62,16 +62,16 @@ UniqueHandle CopyTransaction::createStaged(std::size_t entry) {
     const std::optional<FileIdentity> identity = identityOnVolume(staged.get(), volume_);
     const RecordedFile made{RecordedFile::Known::made, identity.value_or(FileIdentity{})};
     IdentityRecord record;
-    writeIdentityRecord(IdentityRole::made, entry, made.identity, record);
+    writeIdentityRecord(IdentityRole::made, planned, made.identity, record);
     if (!identity || !record_.add(record, identityRecordSize)) {
         deleteOpened(staged);
         return staged;
     }
-    plan_.files[entry].stagedFile = made;
+    plan_.files[planned].stagedFile = made;
     return staged;
 }
 
-bool CopyTransaction::stagedWritten(std::size_t entry, HANDLE staged) {
+bool CopyTransaction::stagedWritten(std::size_t planned, HANDLE staged) {
     const std::optional<FileIdentity> identity = identityOnVolume(staged, volume_);
     if (!identity) {
         return false;
@@ -80,12 +80,12 @@ bool CopyTransaction::stagedWritten(std::size_t entry, HANDLE staged) {
     if (!SetFileTime(staged, nullptr, nullptr, &lastWrite)) {
         return false;
     }
-    plan_.files[entry].stagedFile = {RecordedFile::Known::whole, *identity};
+    plan_.files[planned].stagedFile = {RecordedFile::Known::whole, *identity};
     return true;
 }
 
-bool CopyTransaction::recordKeptIdentity(std::size_t entry) {
-    RunFile& file = plan_.files[entry];
+bool CopyTransaction::recordKeptIdentity(std::size_t planned) {
+    RunFile& file = plan_.files[planned];
     RecordedFile& kept = file.keptFile;
     if (file.keptIsStagedOf != RunFile::noEarlierFile) {
         kept = plan_.files[file.keptIsStagedOf].stagedFile;
@@ -97,10 +97,10 @@ bool CopyTransaction::recordKeptIdentity(std::size_t entry) {
 }
 
 bool CopyTransaction::recordIdentities() {
-    for (std::size_t entry = 0; entry < plan_.files.size(); ++entry) {
-        const RunFile& planned = plan_.files[entry];
-        if (planned.stagedFile.known != RecordedFile::Known::whole ||
-            (planned.replaces() && !recordKeptIdentity(entry))) {
+    for (std::size_t planned = 0; planned < plan_.files.size(); ++planned) {
+        const RunFile& file = plan_.files[planned];
+        if (file.stagedFile.known != RecordedFile::Known::whole ||
+            (file.replaces() && !recordKeptIdentity(planned))) {
             return false;
         }
     }

@@ -54,15 +54,15 @@ public:
     // false when it can't be written, and nothing was changed.
     bool writeRecord();
 
-    // Creates the staged file of planned entry `entry` (counted among those
-    // planned), never over anything, for writing alone, and records its
+    // Creates the staged file of planned file `planned` (its place in the
+    // plan), never over anything, for writing alone, and records its
     // identity before a byte is written. No handle: nothing was created, or
     // what was could not be recorded and is gone again.
-    UniqueHandle createStaged(std::size_t entry);
+    UniqueHandle createStaged(std::size_t planned);
     // Once every byte of the staged file is written: its time of last write
     // is fixed, so that closing it changes nothing, and its whole identity
     // is kept for the record. False when it can't be read.
-    bool stagedWritten(std::size_t entry, HANDLE staged);
+    bool stagedWritten(std::size_t planned, HANDLE staged);
 
     // The moves of the commit: two for a file that replaces another, one for
     // a new file. For tests, which stop a run after any of them.
@@ -108,7 +108,7 @@ public:
 private:
     bool recordIdentities();
     bool flushChangedFolders();
-    bool recordKeptIdentity(std::size_t entry);
+    bool recordKeptIdentity(std::size_t planned);
     bool moveRecorded(std::size_t planned, IdentityRole movedAs, const std::wstring& from, RecordedFile& recorded,
                       const std::wstring& to);
     // Records `now` as the identity of `recorded` when a move changed it.

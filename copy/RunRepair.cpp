@@ -8,8 +8,8 @@
 #include "core/RunLock.h"
 
 std::optional<std::wstring> firstLinkOf(const std::wstring& folder, const std::vector<RunFile>& files) {
-    for (const RunFile& entry : files) {
-        for (const std::wstring* name : {&entry.destination, &entry.staged, &entry.kept}) {
+    for (const RunFile& file : files) {
+        for (const std::wstring* name : {&file.destination, &file.staged, &file.kept}) {
             if (auto link = firstLinkBelow(folder, *name)) {
                 return link;
             }
@@ -38,8 +38,8 @@ bool clearName(const std::wstring& path, const RecordedFile& recorded, RepairSte
 }
 
 // Takes the run's new file out of `file`'s destination; what is left there.
-FoundAtName takeOutPlaced(const RunFile& entry, RepairSteps& steps) {
-    OpenedAtName placed = openIfRecorded(entry.paths.destination, entry.stagedFile, steps.volume);
+FoundAtName takeOutPlaced(const RunFile& file, RepairSteps& steps) {
+    OpenedAtName placed = openIfRecorded(file.paths.destination, file.stagedFile, steps.volume);
     if (placed.found != FoundAtName::recorded) {
         return placed.found;
     }
@@ -50,61 +50,61 @@ FoundAtName takeOutPlaced(const RunFile& entry, RepairSteps& steps) {
     return FoundAtName::nothing;
 }
 
-// One entry of a run stopped before its commit was recorded, back as it was,
+// One file of a run stopped before its commit was recorded, back as it was,
 // judged by the identities found, so that it holds wherever the run
 // stopped: the file recorded as moved aside is still at its kept name, so
 // whatever the run put in its place goes and it comes back; a new file the
 // run put in place goes; the staged file goes.
-bool restoreEntry(const RunFile& entry, RepairSteps& steps) {
-    const PlannedPaths& file = entry.paths;
-    if (entry.replaces()) {
-        OpenedAtName kept = openIfRecorded(file.kept, entry.keptFile, steps.volume);
+bool restoreFile(const RunFile& file, RepairSteps& steps) {
+    const PlannedPaths& paths = file.paths;
+    if (file.replaces()) {
+        OpenedAtName kept = openIfRecorded(paths.kept, file.keptFile, steps.volume);
         if (kept.found == FoundAtName::held) {
-            return steps.stopAt(file.kept);
+            return steps.stopAt(paths.kept);
         }
         if (kept.found == FoundAtName::other) {
-            steps.leave(file.kept);
+            steps.leave(paths.kept);
         } else if (kept.found == FoundAtName::recorded) {
-            const FoundAtName left = takeOutPlaced(entry, steps);
+            const FoundAtName left = takeOutPlaced(file, steps);
             if (left != FoundAtName::nothing) {
-                return steps.stopAt(file.destination, left == FoundAtName::other);
+                return steps.stopAt(paths.destination, left == FoundAtName::other);
             }
-            if (!steps.mover.move(kept.file.get(), file.destination)) {
-                return steps.stopAt(file.kept);
+            if (!steps.mover.move(kept.file.get(), paths.destination)) {
+                return steps.stopAt(paths.kept);
             }
             steps.changed = true;
         }
-    } else if (takeOutPlaced(entry, steps) == FoundAtName::held) {
+    } else if (takeOutPlaced(file, steps) == FoundAtName::held) {
         // Another file there is someone's; one that can't be looked at may
         // still be the run's.
-        return steps.stopAt(file.destination);
+        return steps.stopAt(paths.destination);
     }
-    return clearName(file.staged, entry.stagedFile, steps);
+    return clearName(paths.staged, file.stagedFile, steps);
 }
 
 }  // namespace
 
 bool restoreAll(const std::vector<RunFile>& files, RepairSteps& steps) {
     bool restored = true;
-    for (std::size_t file = files.size(); file-- > 0;) {
-        restored = restoreEntry(files[file], steps) && restored;
+    for (std::size_t index = files.size(); index-- > 0;) {
+        restored = restoreFile(files[index], steps) && restored;
     }
     return restored;
 }
 
 namespace {
 
-// The file entry `file` moved aside goes, once the new one is in place.
-bool deleteKept(const RunFile& entry, RepairSteps& steps) {
+// The file `file` moved aside goes, once the new one is in place.
+bool deleteKept(const RunFile& file, RepairSteps& steps) {
     if (steps.keptLeftToDelete == 0) {
         return false;
     }
     --steps.keptLeftToDelete;
-    return clearName(entry.paths.kept, entry.keptFile, steps);
+    return clearName(file.paths.kept, file.keptFile, steps);
 }
 
-// Whether the destination of entry `index` holds the run's new file: its
-// own, or that of a later entry of the same destination, which moved it
+// Whether the destination of file `index` holds the run's new file: its
+// own, or that of a later file of the same destination, which moved it
 // aside in turn.
 bool holdsNewFile(const std::vector<RunFile>& files, std::size_t index, std::uint32_t volume) {
     const std::wstring& destination = files[index].paths.destination;
@@ -117,71 +117,71 @@ bool holdsNewFile(const std::vector<RunFile>& files, std::size_t index, std::uin
     return false;
 }
 
-// Moves entry `index`'s staged file into place, the file found there moved
+// Moves file `index`'s staged file into place, the file found there moved
 // aside first, as the commit did.
-bool moveInAgain(const RunFile& entry, OpenedAtName& staged, RepairSteps& steps) {
-    const PlannedPaths& file = entry.paths;
-    if (entry.replaces()) {
-        OpenedAtName found = openIfRecorded(file.destination, entry.keptFile, steps.volume);
+bool moveInAgain(const RunFile& file, OpenedAtName& staged, RepairSteps& steps) {
+    const PlannedPaths& paths = file.paths;
+    if (file.replaces()) {
+        OpenedAtName found = openIfRecorded(paths.destination, file.keptFile, steps.volume);
         if (found.found == FoundAtName::held) {
-            return steps.stopAt(file.destination);
+            return steps.stopAt(paths.destination);
         }
-        if (found.found == FoundAtName::recorded && !steps.mover.move(found.file.get(), file.kept)) {
-            return steps.stopAt(file.kept);
+        if (found.found == FoundAtName::recorded && !steps.mover.move(found.file.get(), paths.kept)) {
+            return steps.stopAt(paths.kept);
         }
     }
-    const bool moved = steps.mover.move(staged.file.get(), file.destination);
+    const bool moved = steps.mover.move(staged.file.get(), paths.destination);
     // Closed now: the look at the destination that follows opens it to
     // delete, which this handle does not share.
     staged.file.reset();
     if (!moved) {
-        return steps.stopAt(file.destination);
+        return steps.stopAt(paths.destination);
     }
     steps.changed = true;
     return true;
 }
 
-// One entry of a run whose commit was recorded, finished forward. Every
+// One file of a run whose commit was recorded, finished forward. Every
 // move was made before that record, but a power cut may have lost the
 // last of them: a staged file still at its staged name goes into place
 // now, and the file moved aside goes only once the new file is in its
 // place; never otherwise, so that no game file is lost.
-bool finishEntry(const std::vector<RunFile>& files, std::size_t index, RepairSteps& steps) {
-    const RunFile& entry = files[index];
-    const PlannedPaths& file = entry.paths;
+bool finishFile(const std::vector<RunFile>& files, std::size_t index, RepairSteps& steps) {
+    const RunFile& file = files[index];
+    const PlannedPaths& paths = file.paths;
     if (steps.movesMade) {
-        return !entry.replaces() || deleteKept(entry, steps);
+        return !file.replaces() || deleteKept(file, steps);
     }
-    OpenedAtName staged = openIfRecorded(file.staged, entry.stagedFile, steps.volume);
+    OpenedAtName staged = openIfRecorded(paths.staged, file.stagedFile, steps.volume);
     switch (staged.found) {
     case FoundAtName::recorded:
-        if (!moveInAgain(entry, staged, steps)) {
+        if (!moveInAgain(file, staged, steps)) {
             return false;
         }
         break;
     case FoundAtName::held:
-        return steps.stopAt(file.staged);
+        return steps.stopAt(paths.staged);
     case FoundAtName::other:
-        steps.leave(file.staged);
+        steps.leave(paths.staged);
         break;
     case FoundAtName::nothing:
         break;
     }
-    if (!entry.replaces()) {
+    if (!file.replaces()) {
         return true;
     }
     if (!holdsNewFile(files, index, steps.volume)) {
-        return steps.stopAt(file.destination);
+        return steps.stopAt(paths.destination);
     }
-    return deleteKept(entry, steps);
+    return deleteKept(file, steps);
 }
 
 }  // namespace
 
 bool finishAll(const std::vector<RunFile>& files, RepairSteps& steps) {
     bool finished = true;
-    for (std::size_t file = 0; file < files.size(); ++file) {
-        finished = finishEntry(files, file, steps) && finished;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        finished = finishFile(files, index, steps) && finished;
     }
     return finished;
 }
