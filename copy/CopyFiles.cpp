@@ -146,8 +146,7 @@ CopyResult stageEntry(CopyRun& run, const PatchFileEntry& entry, CopyTransaction
     UniqueHandle staged;
     UniqueHandle source(CreateFileW(entry.sourcePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    const RunFile& file = transaction.files()[planned];
-    if (!source.valid() || !stillReplaceable(file.paths.destination, file.replaces())) {
+    if (!source.valid() || !transaction.destinationStillReplaceable(planned)) {
         return copyOpenFailed;
     }
     staged = transaction.createStaged(planned);
@@ -292,7 +291,7 @@ CopyResult PatchSession::copyFiles(CopyPlan plan) {
     transaction.setMoveSeam(diskSeams.beforeMove, diskSeams.context);
     transaction.plan(std::move(plan));
     makeRoomForDamagedText(*this);
-    if (transaction.firstLink() || !transaction.writeRecord()) {
+    if (transaction.holdFolders().outcome != HeldFolders::Outcome::held || !transaction.writeRecord()) {
         return copyOpenFailed;
     }
 

@@ -58,8 +58,13 @@ private:
 }  // namespace
 
 PlannedPaths pathsIn(const std::wstring& folder, const RunFile& file) {
-    return {destinationPathIn(folder, file.destination), destinationPathIn(folder, file.staged),
-            file.replaces() ? destinationPathIn(folder, file.kept) : std::wstring()};
+    PlannedPaths paths;
+    paths.destination = destinationPathIn(folder, file.destination);
+    paths.staged = destinationPathIn(folder, file.staged);
+    if (file.replaces()) {
+        paths.kept = destinationPathIn(folder, file.kept);
+    }
+    return paths;
 }
 
 CopyPlan planCopy(const std::wstring& installFolder, const std::vector<PatchFileEntry>& entries) {
@@ -119,8 +124,4 @@ std::optional<std::wstring> refusalBeforeWriting(const std::wstring& installFold
                L"がほかのプログラムで使用中です。そのプログラムを終了してから再試行してください。";
     }
     return std::nullopt;
-}
-
-bool stillReplaceable(const std::wstring& destinationPath, bool replaces) {
-    return !replaces || (!isProtectedFile(destinationPath) && !isHeldAgainstMoving(destinationPath));
 }

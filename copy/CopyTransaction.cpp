@@ -11,20 +11,12 @@
 
 namespace {
 
-// The folders of every destination, each once (a staged and a kept file
-// lie beside their destination).
-std::vector<std::wstring> foldersOf(const std::vector<RunFile>& files) {
-    std::vector<std::wstring> folders;
-    for (const RunFile& file : files) {
-        addToSortedNames(folders, folderOfPath(file.paths.destination));
-    }
-    return folders;
-}
-
-std::size_t longestPathOf(const std::vector<RunFile>& files) {
+// The longest bare name a move gives.
+std::size_t longestLeafOf(const std::vector<RunFile>& files) {
     std::size_t longest = 0;
     for (const RunFile& file : files) {
-        longest = std::max({longest, file.paths.destination.size(), file.paths.staged.size(), file.paths.kept.size()});
+        const PlannedPaths& paths = file.paths;
+        longest = std::max({longest, paths.destinationLeaf.size(), paths.stagedLeaf.size(), paths.keptLeaf.size()});
     }
     return longest;
 }
@@ -37,13 +29,20 @@ CopyTransaction::CopyTransaction(const std::wstring& recordsKey, const RecordedG
 void CopyTransaction::plan(CopyPlan plan) {
     plan_ = std::move(plan);
     volume_ = volumeSerialOf(plan_.installFolder);
-    changedFolders_ = foldersOf(plan_.files);
-    // Made now, so that the run allocates nothing once it has begun.
-    mover_.makeRoomFor(longestPathOf(plan_.files));
     identities_.reserve(2 * identityRecordSize * plan_.files.size());
 }
 
-std::optional<std::wstring> CopyTransaction::firstLink() const { return firstLinkOf(plan_.installFolder, plan_.files); }
+HeldFolders::Result CopyTransaction::holdFolders() {
+    const HeldFolders::Result held = folders_.hold(plan_.installFolder, plan_.files);
+    // Made now, so that the run allocates nothing once it has begun.
+    mover_.makeRoomFor(longestLeafOf(plan_.files));
+    return held;
+}
+
+bool CopyTransaction::destinationStillReplaceable(std::size_t planned) const {
+    const RunFile& file = plan_.files[planned];
+    return !file.replaces() || stillReplaceable(folders_.folderOf(file), file.paths.destinationLeaf);
+}
 
 bool CopyTransaction::writeRecord() {
     return record_.create(recordsKey_, plan_.installFolder, volume(), game_, plan_.files);
@@ -52,8 +51,10 @@ bool CopyTransaction::writeRecord() {
 UniqueHandle CopyTransaction::createStaged(std::size_t planned) {
     // Never over a file: the name was free when it was chosen, and whatever
     // took it since is not the run's. Unshared while it is written.
-    UniqueHandle staged(CreateFileW(plan_.files[planned].paths.staged.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    const RunFile& file = plan_.files[planned];
+    LONG status = 0;
+    UniqueHandle staged = openInFolder(folders_.folderOf(file), file.paths.stagedLeaf, GENERIC_WRITE | DELETE, 0,
+                                       FILE_CREATE, FILE_NON_DIRECTORY_FILE, status);
     if (!staged.valid()) {
         return staged;
     }
@@ -91,7 +92,7 @@ bool CopyTransaction::recordKeptIdentity(std::size_t planned) {
         kept = plan_.files[file.keptIsStagedOf].stagedFile;
         return kept.known == RecordedFile::Known::whole;
     }
-    const std::optional<FileIdentity> found = identityAtName(file.paths.destination, volume_);
+    const std::optional<FileIdentity> found = identityInFolder(folders_.folderOf(file), file.paths.destinationLeaf, volume());
     kept = found ? RecordedFile{RecordedFile::Known::whole, *found} : RecordedFile{};
     return found.has_value();
 }
@@ -113,13 +114,15 @@ bool CopyTransaction::recordIdentities() {
 // exFAT number a file by its place in its folder): its identity is read
 // again from the handle that moved it, and a new one is recorded before the
 // next move, so that the roll-back and the next start still know it.
-bool CopyTransaction::moveRecorded(std::size_t planned, IdentityRole movedAs, const std::wstring& from,
-                                   RecordedFile& recorded, const std::wstring& to) {
+bool CopyTransaction::moveRecorded(std::size_t planned, IdentityRole movedAs, RunName from, RecordedFile& recorded,
+                                   RunName to) {
     if (moveSeam_ != nullptr) {
         moveSeam_(moveSeamContext_);
     }
-    OpenedAtName opened = openIfRecorded(from, recorded, volume());
-    if (opened.found != FoundAtName::recorded || !mover_.move(opened.file.get(), to)) {
+    const RunFile& file = plan_.files[planned];
+    HANDLE folder = folders_.folderOf(file);
+    OpenedAtName opened = openIfRecorded(folder, file.paths.leaf(from), recorded, volume());
+    if (opened.found != FoundAtName::recorded || !mover_.move(opened.file.get(), folder, file.paths.leaf(to))) {
         return false;
     }
     const std::optional<FileIdentity> moved = identityOnVolume(opened.file.get(), volume_);
@@ -149,7 +152,6 @@ bool CopyTransaction::commit(std::size_t stepLimit) {
     }
     for (std::size_t index = 0; index < plan_.files.size(); ++index) {
         RunFile& planned = plan_.files[index];
-        const PlannedPaths& file = planned.paths;
         if (planned.replaces()) {
             if (moved_ == stepLimit) {
                 return true;
@@ -160,7 +162,8 @@ bool CopyTransaction::commit(std::size_t stepLimit) {
                                    plan_.files[planned.keptIsStagedOf].stagedFile.identity)) {
                 return false;
             }
-            if (!moveRecorded(index, IdentityRole::keptAfterMove, file.destination, planned.keptFile, file.kept)) {
+            if (!moveRecorded(index, IdentityRole::keptAfterMove, RunName::destination, planned.keptFile,
+                              RunName::kept)) {
                 return false;
             }
             ++moved_;
@@ -168,7 +171,8 @@ bool CopyTransaction::commit(std::size_t stepLimit) {
         if (moved_ == stepLimit) {
             return true;
         }
-        if (!moveRecorded(index, IdentityRole::stagedAfterMove, file.staged, planned.stagedFile, file.destination)) {
+        if (!moveRecorded(index, IdentityRole::stagedAfterMove, RunName::staged, planned.stagedFile,
+                          RunName::destination)) {
             return false;
         }
         ++moved_;
@@ -176,30 +180,17 @@ bool CopyTransaction::commit(std::size_t stepLimit) {
     return true;
 }
 
-bool CopyTransaction::flushChangedFolders() {
-    for (const std::wstring& folder : changedFolders_) {
-        // Adding a file is the right a flush of a folder asks for.
-        UniqueHandle opened(CreateFileW(folder.c_str(), FILE_ADD_FILE | SYNCHRONIZE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!opened.valid() || !flushFolder_(opened.get())) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool CopyTransaction::complete(std::size_t keptLimit) {
     // The moves on the disk first: a power cut after the committed line
     // must find every file in place, or its kept file would go for nothing.
-    if (!flushChangedFolders() || !record_.commit()) {
+    if (!folders_.flushAll(flushFolder_) || !record_.commit()) {
         return false;
     }
     committed_ = true;
     // The next start's finish, with every move made: the kept files go. One
     // that can't be deleted leaves the record for the next start, which
     // deletes what is left; the files are in place either way.
-    RepairSteps steps{mover_, volume()};
+    RepairSteps steps{mover_, folders_, volume()};
     steps.movesMade = true;
     steps.keptLeftToDelete = keptLimit;
     if (finishAll(plan_.files, steps)) {
@@ -212,6 +203,6 @@ bool CopyTransaction::rollBack() {
     // The next start's restore, on the record this run holds: each file
     // judged by the identity found at its names, so only the run's own
     // files move or go, wherever the run stopped.
-    RepairSteps steps{mover_, volume()};
+    RepairSteps steps{mover_, folders_, volume()};
     return restoreAll(plan_.files, steps) && record_.remove();
 }

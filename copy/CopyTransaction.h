@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "copy/CopyPlan.h"
+#include "copy/HeldFolders.h"
 #include "copy/OwnFiles.h"
 #include "copy/RunRecord.h"
 #include "copy/RunRepair.h"
@@ -46,9 +47,15 @@ public:
     const std::vector<RunFile>& files() const { return plan_.files; }
     bool committed() const { return committed_; }
 
-    // The first link among the paths planned (as the settings spell the name
-    // up to it); nothing when there is none.
-    std::optional<std::wstring> firstLink() const;
+    // Holds the install folder and every folder below it the plan names
+    // (copy/HeldFolders.h) until the run ends; what stops the run when
+    // they can't all be held (a link among them, as the record spells it up
+    // to it). Every later step acts through these folders.
+    HeldFolders::Result holdFolders();
+
+    // Whether the destination of planned file `planned`, when it replaces
+    // one, can still be moved aside: not protected, not a folder, not held.
+    bool destinationStillReplaceable(std::size_t planned) const;
 
     // Creates the record (a new one, never over another) and flushes it;
     // false when it can't be written, and nothing was changed.
@@ -107,10 +114,8 @@ public:
 
 private:
     bool recordIdentities();
-    bool flushChangedFolders();
     bool recordKeptIdentity(std::size_t planned);
-    bool moveRecorded(std::size_t planned, IdentityRole movedAs, const std::wstring& from, RecordedFile& recorded,
-                      const std::wstring& to);
+    bool moveRecorded(std::size_t planned, IdentityRole movedAs, RunName from, RecordedFile& recorded, RunName to);
     // Records `now` as the identity of `recorded` when a move changed it.
     bool recordIdentityNow(std::size_t planned, IdentityRole role, RecordedFile& recorded, const FileIdentity& now);
 
@@ -125,8 +130,8 @@ private:
     // learns them.
     CopyPlan plan_;
     bool committed_ = false;
-    // The folders that gain or lose a name in the commit, each once.
-    std::vector<std::wstring> changedFolders_;
+    // The folders every name of the run lies in, held until it ends.
+    HeldFolders folders_;
     RunRecord record_;
     FileMover mover_;
     // The identities recorded before the moves; its room is made by the plan.

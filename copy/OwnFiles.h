@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,23 +29,37 @@ struct OpenedAtName {
     UniqueHandle file;  // valid when found is `recorded`
 };
 
-// Opens what is at `path` (a link at that name itself, never what it leads
-// to) and tells whether it is `recorded`. `volume` is the serial of the
-// install folder's volume, read once for the run (core/FileProbe.h's
-// fileOnVolume). Nothing a record does not know is ever the one recorded.
-OpenedAtName openIfRecorded(const std::wstring& path, const RecordedFile& recorded, std::uint32_t volume);
+// Opens what is at `name` in the held folder `folder` (copy/HeldFolders.h;
+// null: a folder that is not there, where nothing is found), a link at that
+// name itself, never what it leads to, and tells whether it is `recorded`.
+// `volume` is the serial of the install folder's volume, read once for the
+// run (core/FileProbe.h's fileOnVolume). Nothing a record does not know is
+// ever the one recorded.
+OpenedAtName openIfRecorded(HANDLE folder, const std::wstring& name, const RecordedFile& recorded,
+                            std::uint32_t volume);
+
+// The identity of the file at `name` in the held folder `folder`, opened
+// for its attributes alone, never through a link at its name.
+std::optional<FileIdentity> identityInFolder(HANDLE folder, const std::wstring& name, std::uint32_t volume);
+
+// What must still hold when the copy writes a file that replaces `name` in
+// the held folder `folder`, the checks long past: it is not protected
+// (core/FileProbe.h's protectingAttributes), not a folder, and not held
+// against being moved aside. One that is not there has nothing to protect.
+bool stillReplaceable(HANDLE folder, const std::wstring& name);
 
 // Deletes a file opened by openIfRecorded and closes it, so that its name
 // is free when this returns true.
 bool deleteOpened(UniqueHandle& file);
 
-// Renames files opened by openIfRecorded, never over a file or folder:
-// a name found taken is a failure, not a loss. The room for the longest
-// name is made beforehand, so that a move allocates nothing.
+// Renames files opened by openIfRecorded to a bare name in a held folder,
+// never over a file or folder: a name found taken is a failure, not a loss.
+// The room for the longest name is made beforehand, so that a move
+// allocates nothing.
 class FileMover {
 public:
-    void makeRoomFor(std::size_t longestPath);
-    bool move(HANDLE file, const std::wstring& to);
+    void makeRoomFor(std::size_t longestName);
+    bool move(HANDLE file, HANDLE folder, const std::wstring& name);
 
 private:
     std::vector<unsigned char> information_;

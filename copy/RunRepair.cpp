@@ -7,22 +7,23 @@
 #include "core/PatchFileEntry.h"
 #include "core/RunLock.h"
 
-std::optional<std::wstring> firstLinkOf(const std::wstring& folder, const std::vector<RunFile>& files) {
-    for (const RunFile& file : files) {
-        for (const std::wstring* name : {&file.destination, &file.staged, &file.kept}) {
-            if (auto link = firstLinkBelow(folder, *name)) {
-                return link;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 namespace {
 
-// Deletes the run's file at `path`; anything else there stays, and is named.
-bool clearName(const std::wstring& path, const RecordedFile& recorded, RepairSteps& steps) {
-    OpenedAtName opened = openIfRecorded(path, recorded, steps.volume);
+// What is at `file`'s name `name`, opened if it is `recorded`.
+OpenedAtName openAt(const RunFile& file, RunName name, const RecordedFile& recorded, const RepairSteps& steps) {
+    return openIfRecorded(steps.folders.folderOf(file), file.paths.leaf(name), recorded, steps.volume);
+}
+
+// Moves `opened` to `file`'s name `name`.
+bool moveTo(HANDLE opened, const RunFile& file, RunName name, RepairSteps& steps) {
+    return steps.mover.move(opened, steps.folders.folderOf(file), file.paths.leaf(name));
+}
+
+// Deletes the run's file at `file`'s name `name`; anything else there stays,
+// and is named.
+bool clearName(const RunFile& file, RunName name, const RecordedFile& recorded, RepairSteps& steps) {
+    const std::wstring& path = file.paths.path(name);
+    OpenedAtName opened = openAt(file, name, recorded, steps);
     switch (opened.found) {
     case FoundAtName::recorded:
         return deleteOpened(opened.file) || steps.stopAt(path);
@@ -39,7 +40,7 @@ bool clearName(const std::wstring& path, const RecordedFile& recorded, RepairSte
 
 // Takes the run's new file out of `file`'s destination; what is left there.
 FoundAtName takeOutPlaced(const RunFile& file, RepairSteps& steps) {
-    OpenedAtName placed = openIfRecorded(file.paths.destination, file.stagedFile, steps.volume);
+    OpenedAtName placed = openAt(file, RunName::destination, file.stagedFile, steps);
     if (placed.found != FoundAtName::recorded) {
         return placed.found;
     }
@@ -58,7 +59,7 @@ FoundAtName takeOutPlaced(const RunFile& file, RepairSteps& steps) {
 bool restoreFile(const RunFile& file, RepairSteps& steps) {
     const PlannedPaths& paths = file.paths;
     if (file.replaces()) {
-        OpenedAtName kept = openIfRecorded(paths.kept, file.keptFile, steps.volume);
+        OpenedAtName kept = openAt(file, RunName::kept, file.keptFile, steps);
         if (kept.found == FoundAtName::held) {
             return steps.stopAt(paths.kept);
         }
@@ -69,7 +70,7 @@ bool restoreFile(const RunFile& file, RepairSteps& steps) {
             if (left != FoundAtName::nothing) {
                 return steps.stopAt(paths.destination, left == FoundAtName::other);
             }
-            if (!steps.mover.move(kept.file.get(), paths.destination)) {
+            if (!moveTo(kept.file.get(), file, RunName::destination, steps)) {
                 return steps.stopAt(paths.kept);
             }
             steps.changed = true;
@@ -79,7 +80,7 @@ bool restoreFile(const RunFile& file, RepairSteps& steps) {
         // still be the run's.
         return steps.stopAt(paths.destination);
     }
-    return clearName(paths.staged, file.stagedFile, steps);
+    return clearName(file, RunName::staged, file.stagedFile, steps);
 }
 
 }  // namespace
@@ -100,17 +101,17 @@ bool deleteKept(const RunFile& file, RepairSteps& steps) {
         return false;
     }
     --steps.keptLeftToDelete;
-    return clearName(file.paths.kept, file.keptFile, steps);
+    return clearName(file, RunName::kept, file.keptFile, steps);
 }
 
 // Whether the destination of file `index` holds the run's new file: its
 // own, or that of a later file of the same destination, which moved it
 // aside in turn.
-bool holdsNewFile(const std::vector<RunFile>& files, std::size_t index, std::uint32_t volume) {
-    const std::wstring& destination = files[index].paths.destination;
+bool holdsNewFile(const std::vector<RunFile>& files, std::size_t index, const RepairSteps& steps) {
+    const RunFile& file = files[index];
     for (std::size_t later = index; later < files.size(); ++later) {
-        if (sameFileName(files[later].paths.destination, destination) &&
-            openIfRecorded(destination, files[later].stagedFile, volume).found == FoundAtName::recorded) {
+        if (sameFileName(files[later].paths.destination, file.paths.destination) &&
+            openAt(file, RunName::destination, files[later].stagedFile, steps).found == FoundAtName::recorded) {
             return true;
         }
     }
@@ -122,15 +123,15 @@ bool holdsNewFile(const std::vector<RunFile>& files, std::size_t index, std::uin
 bool moveInAgain(const RunFile& file, OpenedAtName& staged, RepairSteps& steps) {
     const PlannedPaths& paths = file.paths;
     if (file.replaces()) {
-        OpenedAtName found = openIfRecorded(paths.destination, file.keptFile, steps.volume);
+        OpenedAtName found = openAt(file, RunName::destination, file.keptFile, steps);
         if (found.found == FoundAtName::held) {
             return steps.stopAt(paths.destination);
         }
-        if (found.found == FoundAtName::recorded && !steps.mover.move(found.file.get(), paths.kept)) {
+        if (found.found == FoundAtName::recorded && !moveTo(found.file.get(), file, RunName::kept, steps)) {
             return steps.stopAt(paths.kept);
         }
     }
-    const bool moved = steps.mover.move(staged.file.get(), paths.destination);
+    const bool moved = moveTo(staged.file.get(), file, RunName::destination, steps);
     // Closed now: the look at the destination that follows opens it to
     // delete, which this handle does not share.
     staged.file.reset();
@@ -152,7 +153,7 @@ bool finishFile(const std::vector<RunFile>& files, std::size_t index, RepairStep
     if (steps.movesMade) {
         return !file.replaces() || deleteKept(file, steps);
     }
-    OpenedAtName staged = openIfRecorded(paths.staged, file.stagedFile, steps.volume);
+    OpenedAtName staged = openAt(file, RunName::staged, file.stagedFile, steps);
     switch (staged.found) {
     case FoundAtName::recorded:
         if (!moveInAgain(file, staged, steps)) {
@@ -170,7 +171,7 @@ bool finishFile(const std::vector<RunFile>& files, std::size_t index, RepairStep
     if (!file.replaces()) {
         return true;
     }
-    if (!holdsNewFile(files, index, steps.volume)) {
+    if (!holdsNewFile(files, index, steps)) {
         return steps.stopAt(paths.destination);
     }
     return deleteKept(file, steps);
@@ -188,7 +189,7 @@ bool finishAll(const std::vector<RunFile>& files, RepairSteps& steps) {
 
 namespace {
 
-RunRepair repairStoredRun(const std::wstring& recordsKey, const StoredRecord& record, RepairGate gate) {
+RunRepair repairStoredRun(const std::wstring& recordsKey, StoredRecord& record, RepairGate gate) {
     RunRepair repair;
     repair.folder = record.folder;
     repair.place = storedRecordPlace(recordsKey, record.name);
@@ -210,21 +211,31 @@ RunRepair repairStoredRun(const std::wstring& recordsKey, const StoredRecord& re
                                                                          : RepairOutcome::folderMissing;
         return repair;
     }
-    RecordedRun run = record.run;
-    if (auto link = firstLinkOf(record.folder, run.files)) {
-        repair.outcome = RepairOutcome::throughLink;
-        repair.link = *link;
-        return repair;
-    }
+    // The wait for the game comes first: the folders are held only once
+    // nothing stands between them and the repair, and a stranger's swap
+    // during the wait is found by the hold.
     if (gate.mayRepair != nullptr && !gate.mayRepair(record.folder, record.game.executable, gate.context)) {
         repair.outcome = RepairOutcome::postponed;
         return repair;
     }
+    RecordedRun& run = record.run;
     for (RunFile& file : run.files) {
         file.paths = pathsIn(record.folder, file);
     }
+    HeldFolders folders;
+    const HeldFolders::Result held = folders.hold(record.folder, run.files);
+    if (held.outcome == HeldFolders::Outcome::link) {
+        repair.outcome = RepairOutcome::throughLink;
+        repair.link = held.name;
+        return repair;
+    }
+    if (held.outcome == HeldFolders::Outcome::unusable) {
+        repair.outcome = RepairOutcome::failed;
+        repair.blocked = held.name == record.folder ? held.name : destinationPathIn(record.folder, held.name);
+        return repair;
+    }
     FileMover mover;
-    RepairSteps steps{mover};
+    RepairSteps steps{mover, folders};
     steps.leftAlone = &repair.leftAlone;
     // A folder whose volume can't be read finds none of the run's files:
     // whatever is there stays, and is named.
@@ -263,7 +274,7 @@ std::vector<RunRepair> repairStoppedRuns(const std::wstring& recordsKey, RepairG
         return busyRepair();
     }
     std::vector<RunRepair> repairs;
-    for (const StoredRecord& record : storedRecords(recordsKey)) {
+    for (StoredRecord& record : storedRecords(recordsKey)) {
         repairs.push_back(repairStoredRun(recordsKey, record, gate));
     }
     return repairs;
@@ -277,7 +288,7 @@ std::vector<RunRepair> repairStoppedRunsIn(const std::wstring& recordsKey, const
     }
     std::vector<RunRepair> repairs;
     const std::wstring folder = resolvedPathOf(installFolder);
-    for (const StoredRecord& record : storedRecords(recordsKey)) {
+    for (StoredRecord& record : storedRecords(recordsKey)) {
         if (!record.folder.empty() && sameFileName(resolvedPathOf(record.folder), folder)) {
             repairs.push_back(repairStoredRun(recordsKey, record, gate));
         }

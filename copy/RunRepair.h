@@ -13,12 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "copy/HeldFolders.h"
 #include "copy/OwnFiles.h"
 #include "copy/record_form.h"
-
-// The first link on the way from `folder` to any name of `files` (as the
-// record names it up to the link); nothing when there is none.
-std::optional<std::wstring> firstLinkOf(const std::wstring& folder, const std::vector<RunFile>& files);
 
 // What a repair did, what it left and where it stopped. The start's repair
 // collects the files it left alone; the run's own roll-back and completion,
@@ -26,6 +23,7 @@ std::optional<std::wstring> firstLinkOf(const std::wstring& folder, const std::v
 // the room the plan made.
 struct RepairSteps {
     FileMover& mover;
+    const HeldFolders& folders;             // where every name of the run is acted on
     std::uint32_t volume = 0;               // the install folder's
     // Every move of the commit was made by this process and is on the disk:
     // none is made again.

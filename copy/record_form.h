@@ -49,12 +49,29 @@ struct RecordedFile {
     bool operator==(const RecordedFile&) const = default;
 };
 
-// The full paths of one planned file. Worked out once, so that putting the
+// The three names of a planned file.
+enum class RunName { destination, staged, kept };
+
+// Where one planned file's names are. Worked out once, so that putting the
 // folder back needs no memory.
 struct PlannedPaths {
+    // The full paths, as the player's boxes name them.
     std::wstring destination;
     std::wstring staged;
     std::wstring kept;  // empty: the destination is new
+    // Where the run acts on them: the held folder they lie in
+    // (copy/HeldFolders.h) and their bare names there.
+    std::size_t folder = 0;
+    std::wstring destinationLeaf;
+    std::wstring stagedLeaf;
+    std::wstring keptLeaf;
+
+    const std::wstring& path(RunName name) const {
+        return name == RunName::destination ? destination : name == RunName::staged ? staged : kept;
+    }
+    const std::wstring& leaf(RunName name) const {
+        return name == RunName::destination ? destinationLeaf : name == RunName::staged ? stagedLeaf : keptLeaf;
+    }
 };
 
 // One file of a run, in one place: the names its record holds and what it

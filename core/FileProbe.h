@@ -47,10 +47,6 @@ inline constexpr DWORD protectingAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATT
 // program may not open for other reasons (access denied), is not in use.
 bool isOpenElsewhere(const std::wstring& path);
 
-// Whether another program holds the file in a way that keeps it from being
-// moved aside (open without sharing its deletion).
-bool isHeldAgainstMoving(const std::wstring& path);
-
 // The identity of an open file; nothing when it can't be read.
 std::optional<FileIdentity> identityOf(HANDLE file);
 
@@ -80,16 +76,6 @@ std::optional<FileOnVolume> fileOnVolume(HANDLE file, std::uint32_t volume);
 // The same for a file opened below such a folder: its identity alone, and
 // nothing when the volume is unknown or the identity can't be read.
 std::optional<FileIdentity> identityOnVolume(HANDLE file, const std::optional<std::uint32_t>& volume);
-
-// The identity of the file at `path`, below a folder whose volume is
-// `volume`: opened for its attributes alone, and never through a link at
-// its name (the link itself is what is identified).
-std::optional<FileIdentity> identityAtName(const std::wstring& path, const std::optional<std::uint32_t>& volume);
-
-// Whether the path holds what the copy must not replace: a file the user
-// protected (protectingAttributes), or a folder, which moving aside would
-// take whatever its attributes.
-bool isProtectedFile(const std::wstring& path);
 
 // Whether two paths name the same file, whatever names lead to it (another
 // drive letter for the same disk, a short name, a junction): same volume,

@@ -1,8 +1,7 @@
 #include "settings/digest_table.h"
 
-#include <set>
-
 #include "core/decimal_text.h"
+#include "core/sorted_keys.h"
 #include "settings/byte_scan.h"
 #include "settings/settings_destinations.h"
 
@@ -70,7 +69,7 @@ DigestTableReading readDigestTable(const std::string& bytes) {
         return refused(DigestTableProblem::empty, 0);
     }
     DigestTableReading reading;
-    std::set<std::string> seen;
+    std::vector<std::string> seen;
     int line = 0;
     for (std::size_t start = 0; start < bytes.size();) {
         ++line;
@@ -99,7 +98,7 @@ DigestTableReading readDigestTable(const std::string& bytes) {
         if (!isDigestTableName(entry.name)) {
             return refused(DigestTableProblem::badName, line);
         }
-        if (!seen.insert(comparableName(entry.name)).second) {
+        if (!addSortedKey(seen, comparableName(entry.name))) {
             return refused(DigestTableProblem::nameTwice, line);
         }
         reading.entries.push_back(std::move(entry));
@@ -107,10 +106,3 @@ DigestTableReading readDigestTable(const std::string& bytes) {
     return reading;
 }
 
-std::string digestTableText(const std::vector<DigestEntry>& entries) {
-    std::string text;
-    for (const DigestEntry& entry : entries) {
-        text += digestHex(entry.digest) + " " + decimalText(entry.size) + " " + entry.name + "\r\n";
-    }
-    return text;
-}

@@ -1,7 +1,6 @@
 #include "settings/needed_folders.h"
 
-#include <set>
-
+#include "core/sorted_keys.h"
 #include "settings/byte_scan.h"
 #include "settings/lead_byte.h"
 #include "settings/settings_destinations.h"
@@ -41,7 +40,7 @@ std::vector<std::string> resolvedFoldersOf(const std::string& name) {
 
 std::vector<std::string> foldersNeededBy(const std::vector<std::string>& destinations) {
     std::vector<std::string> folders;
-    std::set<std::string> seen;
+    std::vector<std::string> seen;
     for (const std::string& name : destinations) {
         if (settingsDestinationProblemOf(name) != DestinationProblem::none) {
             continue;
@@ -49,7 +48,7 @@ std::vector<std::string> foldersNeededBy(const std::vector<std::string>& destina
         std::string path;
         for (const std::string& component : resolvedFoldersOf(name)) {
             path += (path.empty() ? "" : "\\") + component;
-            if (seen.insert(comparableName(path)).second) {
+            if (addSortedKey(seen, comparableName(path))) {
                 folders.push_back(path);
             }
         }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cwctype>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +63,7 @@ public:
     // to `stagedLimit` of them, the last one only half written).
     void stage(CopyTransaction& transaction, std::size_t stagedLimit = SIZE_MAX) {
         transaction.plan(planCopy(install.path(), files));
-        ASSERT_FALSE(transaction.firstLink().has_value());
+        ASSERT_EQ(transaction.holdFolders().outcome, HeldFolders::Outcome::held);
         ASSERT_TRUE(transaction.writeRecord());
         std::size_t planned = 0;
         for (const PatchFileEntry& entry : files) {
@@ -140,6 +142,7 @@ TEST_F(CopyTransactionSteps, RecordHoldsTheFolderAndThePlanBeforeTheFirstFileIsS
     const RecordedGame game{L"game.exe", L"ゲーム", L"メーカー"};
     CopyTransaction transaction(records.key(), game);
     transaction.plan(planCopy(install.path(), files));
+    ASSERT_EQ(transaction.holdFolders().outcome, HeldFolders::Outcome::held);
     ASSERT_TRUE(transaction.writeRecord());
 
     // Nothing in the install folder: the record is where only an
@@ -155,6 +158,7 @@ TEST_F(CopyTransactionSteps, RecordHoldsTheFolderAndThePlanBeforeTheFirstFileIsS
     // A second run gets a record of its own, never the first one's.
     CopyTransaction second(records.key(), RecordedGame{});
     second.plan(planCopy(install.path(), files));
+    ASSERT_EQ(second.holdFolders().outcome, HeldFolders::Outcome::held);
     ASSERT_TRUE(second.writeRecord());
     runs = storedRecords(records.key());
     ASSERT_EQ(runs.size(), 2u);
@@ -438,6 +442,7 @@ TEST(CopyTransactionNames, ADestinationSpelledAnotherWayIsTheFileThere) {
         }
         EXPECT_EQ(stopped.files()[0].destination, L"Long Game File.dat");
         EXPECT_EQ(stopped.files()[1].destination, L"Data Folder\\x.dat");
+        ASSERT_EQ(stopped.holdFolders().outcome, HeldFolders::Outcome::held);
         ASSERT_TRUE(stopped.writeRecord());
     }
     repairStoppedRuns(records.key());
@@ -445,6 +450,7 @@ TEST(CopyTransactionNames, ADestinationSpelledAnotherWayIsTheFileThere) {
 
     CopyTransaction transaction(records.key(), RecordedGame{});
     transaction.plan(planCopy(install.path(), files));
+    ASSERT_EQ(transaction.holdFolders().outcome, HeldFolders::Outcome::held);
     ASSERT_TRUE(transaction.writeRecord());
     for (std::size_t i = 0; i < files.size(); ++i) {
         UniqueHandle staged = transaction.createStaged(i);
@@ -551,6 +557,7 @@ TEST_P(SomeoneElsesFile, SurvivesTheFailureAndTheUndoing) {
     {
         CopyTransaction transaction(records.key(), RecordedGame{});
         transaction.plan(planCopy(install.path(), files));
+        ASSERT_EQ(transaction.holdFolders().outcome, HeldFolders::Outcome::held);
         ASSERT_TRUE(transaction.writeRecord());
         install.write(name, "someone else's");
         // readme.txt is the fourth file planned.
@@ -675,6 +682,7 @@ TEST(RecordRepairFolder, ShortNameDestinationSurvivesAKillAndTheRepair) {
     {
         CopyTransaction transaction(records.key(), RecordedGame{});
         transaction.plan(planCopy(install.path(), {{patch.file(L"a.src"), shortName, 11}}));
+        ASSERT_EQ(transaction.holdFolders().outcome, HeldFolders::Outcome::held);
         ASSERT_TRUE(transaction.writeRecord());
         UniqueHandle staged = transaction.createStaged(0);
         ASSERT_TRUE(staged.valid());
@@ -869,7 +877,9 @@ TEST(RecordRepairFolder, LinkBelowTheFolderStopsThePlanAndTheRepair) {
     patch.write(L"a.src", "new a");
     CopyTransaction transaction(records.key(), RecordedGame{});
     transaction.plan(planCopy(install.path(), {{patch.file(L"a.src"), L"data\\a.dat", 5}}));
-    EXPECT_EQ(transaction.firstLink(), L"data");
+    const HeldFolders::Result held = transaction.holdFolders();
+    EXPECT_EQ(held.outcome, HeldFolders::Outcome::link);
+    EXPECT_EQ(held.name, L"data");
 
     RunRecord record;
     const RecordedRun stopped{{{L"data\\a.dat", L"data\\a.dat~new", L"data\\a.dat~old"},
@@ -931,6 +941,7 @@ TEST(CommitOnTheDisk, FoldersTheMovesChangedAreFlushedBeforeTheCommittedLine) {
         transaction.setRecordSeam(loggedRecordWrite, nullptr);
         transaction.setFolderFlushSeam(flushFails ? failedFolderFlush : loggedFolderFlush);
         transaction.plan(planCopy(install.path(), files));
+        ASSERT_EQ(transaction.holdFolders().outcome, HeldFolders::Outcome::held);
         ASSERT_TRUE(transaction.writeRecord());
         for (std::size_t planned = 0; planned < files.size(); ++planned) {
             UniqueHandle staged = transaction.createStaged(planned);
@@ -959,3 +970,175 @@ TEST(CommitOnTheDisk, FoldersTheMovesChangedAreFlushedBeforeTheCommittedLine) {
         }
     }
 }
+
+namespace {
+
+// --- Folders held for the whole run: a stranger's swap of one for a link ---
+
+// A game whose data\sub\foo.dll the patch replaces, beside a folder outside
+// it with a foo.dll of its own (where a link would lead).
+class SwappedFolder : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(CreateDirectoryW(parent.file(L"outside").c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(parent.file(L"outside\\sub").c_str(), nullptr));
+        parent.write(L"outside\\sub\\foo.dll", "outside foo");
+        ASSERT_TRUE(CreateDirectoryW(install.file(L"data").c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(install.file(L"data\\sub").c_str(), nullptr));
+        install.write(L"data\\sub\\foo.dll", "old foo");
+        patch.write(L"foo.src", "the publisher's foo");
+        files = {{patch.file(L"foo.src"), L"data\\sub\\foo.dll", 19}};
+        outsideBefore = folderStateOf(parent.file(L"outside"));
+    }
+
+    // What a stranger does: renames `folder` (below the install folder) with
+    // MoveFileW and, where that goes through, puts a link to the outside
+    // folder in its place. True when the rename went through.
+    bool swapForALink(const std::wstring& folder, const std::wstring& target) {
+        if (!MoveFileW(install.file(folder).c_str(), install.file(folder + L"-moved").c_str())) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+            return false;
+        }
+        link = std::make_unique<UnixLink>(install.path(), folder, target);
+        EXPECT_TRUE(link->made());
+        return true;
+    }
+
+    void expectOutsideUntouched() { EXPECT_EQ(folderStateOf(parent.file(L"outside")), outsideBefore); }
+
+    TempFolder patch;
+    TempFolder parent;
+    TempFolder install{parent.path() + L"\\"};
+    TestRecordsKey records;
+    std::vector<PatchFileEntry> files;
+    FolderState outsideBefore;
+    std::unique_ptr<UnixLink> link;
+};
+
+enum class SwapAt { beforeStaging, beforeTheCommit, duringTheMoves };
+
+struct SwapCase {
+    const char* name;
+    SwapAt at;
+};
+
+void PrintTo(const SwapCase& swap, std::ostream* out) { *out << swap.name; }
+
+class SwapDuringTheRun : public SwappedFolder, public ::testing::WithParamInterface<SwapCase> {};
+
+struct SwapAtTheFirstMove {
+    SwappedFolder* test;
+    bool tried = false;
+    bool renamed = false;
+
+    static void beforeMove(void* context) {
+        auto* swap = static_cast<SwapAtTheFirstMove*>(context);
+        if (!swap->tried) {
+            swap->tried = true;
+            swap->renamed = swap->test->swapForALink(L"data", L"../outside");
+        }
+    }
+};
+
+// Once the run holds its folders, neither `data` nor `data\sub` can be
+// renamed, at any step; the run patches the game's own file and nothing
+// outside changes.
+TEST_P(SwapDuringTheRun, IsRefusedAndTheRunPatchesTheGameOnly) {
+    const SwapAt at = GetParam().at;
+    CopyTransaction transaction(records.key(), RecordedGame{});
+    SwapAtTheFirstMove swap{this};
+    transaction.setMoveSeam(SwapAtTheFirstMove::beforeMove, &swap);
+    transaction.plan(planCopy(install.path(), files));
+    ASSERT_EQ(transaction.holdFolders().outcome, HeldFolders::Outcome::held);
+    ASSERT_TRUE(transaction.writeRecord());
+    if (at == SwapAt::beforeStaging) {
+        EXPECT_FALSE(swapForALink(L"data", L"../outside"));
+        EXPECT_FALSE(swapForALink(L"data\\sub", L"../../outside/sub"));
+    }
+    UniqueHandle staged = transaction.createStaged(0);
+    ASSERT_TRUE(staged.valid());
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(staged.get(), "the publisher's foo", 19, &written, nullptr));
+    ASSERT_TRUE(transaction.stagedWritten(0, staged.get()));
+    staged.reset();
+    if (at == SwapAt::beforeTheCommit) {
+        EXPECT_FALSE(swapForALink(L"data", L"../outside"));
+    }
+    if (at != SwapAt::duringTheMoves) {
+        transaction.setMoveSeam(nullptr, nullptr);
+    }
+
+    EXPECT_TRUE(transaction.commit());
+    EXPECT_TRUE(transaction.complete());
+
+    if (at == SwapAt::duringTheMoves) {
+        EXPECT_TRUE(swap.tried);
+        EXPECT_FALSE(swap.renamed);
+    }
+    expectOutsideUntouched();
+    EXPECT_EQ(folderStateOf(install.path()), (FolderState{{L"data", "<folder>"},
+                                                          {L"data\\sub", "<folder>"},
+                                                          {L"data\\sub\\foo.dll", "the publisher's foo"}}));
+    EXPECT_TRUE(storedRecords(records.key()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SwapDuringTheRun,
+                         ::testing::Values(SwapCase{"BeforeStaging", SwapAt::beforeStaging},
+                                           SwapCase{"BeforeTheCommit", SwapAt::beforeTheCommit},
+                                           SwapCase{"DuringTheMoves", SwapAt::duringTheMoves}),
+                         caseName<SwapCase>);
+
+// The start's repair waits for the game first; a stranger who swaps `data`
+// for a link during that wait finds the repair holding nothing of the
+// link's: it stops there, says which folder, and keeps the record.
+TEST_F(SwappedFolder, DuringTheRepairsWaitIsFoundAndTheRecordKept) {
+    install.write(L"data\\sub\\foo.dll", "new foo");
+    install.write(L"data\\sub\\foo.dll~old", "old foo");
+    ASSERT_NO_FATAL_FAILURE(leaveStoppedRun(records.key(), install.path(), L"",
+                                            {{L"data\\sub\\foo.dll", L"data\\sub\\foo.dll", L"data\\sub\\foo.dll~old"}}));
+    parent.write(L"outside\\sub\\foo.dll~old", "outside old foo");
+    outsideBefore = folderStateOf(parent.file(L"outside"));
+    RepairGate gate;
+    gate.context = this;
+    gate.mayRepair = [](const std::wstring&, const std::wstring&, void* context) {
+        EXPECT_TRUE(static_cast<SwappedFolder*>(context)->swapForALink(L"data", L"../outside"));
+        return true;
+    };
+
+    const std::vector<RunRepair> repairs = repairStoppedRuns(records.key(), gate);
+
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_EQ(repairs[0].outcome, RepairOutcome::throughLink);
+    EXPECT_EQ(repairs[0].link, L"data");
+    expectOutsideUntouched();
+    EXPECT_EQ(storedRecords(records.key()).size(), 1u);
+    EXPECT_EQ(readWholeFile(install.file(L"data-moved\\sub\\foo.dll~old")), "old foo");
+}
+
+// A link at the second level stops the plan's check, the hold and the
+// repair alike.
+TEST_F(SwappedFolder, LinkAtTheSecondLevelStopsThePlanTheRunAndTheRepair) {
+    ASSERT_TRUE(swapForALink(L"data\\sub", L"../../outside/sub"));
+    const CopyPlan plan = planCopy(install.path(), files);
+    ASSERT_EQ(plan.files.size(), 1u);
+    EXPECT_EQ(refusalBeforeWriting(install.path(), plan.files[0]),
+              L"「data\\sub」はリンクのため、パッチを当てられません。");
+    CopyTransaction transaction(records.key(), RecordedGame{});
+    transaction.plan(plan);
+    const HeldFolders::Result held = transaction.holdFolders();
+    EXPECT_EQ(held.outcome, HeldFolders::Outcome::link);
+    EXPECT_EQ(held.name, L"data\\sub");
+
+    parent.write(L"outside\\sub\\foo.dll~old", "outside old foo");
+    outsideBefore = folderStateOf(parent.file(L"outside"));
+    RunRecord record;
+    const RecordedRun stopped{{{L"data\\sub\\foo.dll", L"data\\sub\\foo.dll~new", L"data\\sub\\foo.dll~old"}}, false};
+    ASSERT_TRUE(record.create(records.key(), install.path(), 0, RecordedGame{}, stopped.files));
+    const std::vector<RunRepair> repairs = repairStoppedRuns(records.key());
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_EQ(repairs[0].outcome, RepairOutcome::throughLink);
+    EXPECT_EQ(repairs[0].link, L"data\\sub");
+    expectOutsideUntouched();
+}
+
+}  // namespace
