@@ -141,20 +141,19 @@ CopyResult stageEntry(CopyRun& run, const PatchFileEntry& entry, CopyTransaction
     if (cancelRequested(run)) {
         return copyDone;
     }
-    // Neither file is shared while it is written. The staged file is declared
-    // first so that it is closed last, after the source.
-    UniqueHandle staged;
+    // The source is not shared while it is read; the staged file, which
+    // the transaction holds until it is moved, is shared for reading alone.
     UniqueHandle source(CreateFileW(entry.sourcePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!source.valid() || !transaction.destinationStillReplaceable(planned)) {
         return copyOpenFailed;
     }
-    staged = transaction.createStaged(planned);
+    HANDLE staged = transaction.createStaged(planned);
     // No file the table names is installed unchecked.
-    if (!staged.valid() || (entry.checked && !run.hash.begin())) {
+    if (staged == nullptr || (entry.checked && !run.hash.begin())) {
         return copyOpenFailed;
     }
-    CopyResult result = copyChunks(run, entry, source.get(), staged.get());
+    CopyResult result = copyChunks(run, entry, source.get(), staged);
     if (result != copyDone || run.cancelled) {
         return result;
     }
@@ -169,15 +168,14 @@ CopyResult stageEntry(CopyRun& run, const PatchFileEntry& entry, CopyTransaction
     // leave new names holding zeros. Flushed on the handle that wrote it,
     // while the system may still hold its bytes (no second open), together
     // with other staged files.
-    if (!transaction.stagedWritten(planned, staged.get()) || !flush.hold(std::move(staged))) {
+    if (!transaction.stagedWritten(planned) || !flush.add(staged)) {
         return copyWriteFailed;
     }
     return copyDone;
 }
 
 // Stages every planned file, in the plan's order, each flushed to the disk
-// by the end. Every staged file is closed on return, so that a roll-back can
-// delete it.
+// by the end.
 CopyResult stageAll(CopyRun& run, CopyTransaction& transaction) {
     StagedFlush flush(run.session.diskSeams.flushFile);
     for (std::size_t planned = 0; planned < transaction.files().size(); ++planned) {
@@ -187,7 +185,7 @@ CopyResult stageAll(CopyRun& run, CopyTransaction& transaction) {
             return result;
         }
     }
-    return flush.flushHeld() ? copyDone : copyWriteFailed;
+    return flush.flushAdded() ? copyDone : copyWriteFailed;
 }
 
 // Whether any listed file was found when the settings were loaded.

@@ -30,6 +30,7 @@ void CopyTransaction::plan(CopyPlan plan) {
     plan_ = std::move(plan);
     volume_ = volumeSerialOf(plan_.installFolder);
     identities_.reserve(2 * identityRecordSize * plan_.files.size());
+    staged_.resize(plan_.files.size());
 }
 
 HeldFolders::Result CopyTransaction::holdFolders() {
@@ -48,15 +49,15 @@ bool CopyTransaction::writeRecord() {
     return record_.create(recordsKey_, plan_.installFolder, volume(), game_, plan_.files);
 }
 
-UniqueHandle CopyTransaction::createStaged(std::size_t planned) {
+HANDLE CopyTransaction::createStaged(std::size_t planned) {
     // Never over a file: the name was free when it was chosen, and whatever
-    // took it since is not the run's. Unshared while it is written.
+    // took it since is not the run's.
     const RunFile& file = plan_.files[planned];
     LONG status = 0;
-    UniqueHandle staged = openInFolder(folders_.folderOf(file), file.paths.stagedLeaf, GENERIC_WRITE | DELETE, 0,
-                                       FILE_CREATE, FILE_NON_DIRECTORY_FILE, status);
+    UniqueHandle staged = openInFolder(folders_.folderOf(file), file.paths.stagedLeaf, GENERIC_WRITE | DELETE,
+                                       FILE_SHARE_READ, FILE_CREATE, FILE_NON_DIRECTORY_FILE, status);
     if (!staged.valid()) {
-        return staged;
+        return nullptr;
     }
     // Left to the system to flush: a staged file a power cut leaves
     // unrecorded stays as it is, one a kill leaves is the run's to delete.
@@ -66,17 +67,21 @@ UniqueHandle CopyTransaction::createStaged(std::size_t planned) {
     writeIdentityRecord(IdentityRole::made, planned, made.identity, record);
     if (!identity || !record_.add(record, identityRecordSize)) {
         deleteOpened(staged);
-        return staged;
+        return nullptr;
     }
     plan_.files[planned].stagedFile = made;
-    return staged;
+    staged_[planned] = std::move(staged);
+    return staged_[planned].get();
 }
 
-bool CopyTransaction::stagedWritten(std::size_t planned, HANDLE staged) {
+bool CopyTransaction::stagedWritten(std::size_t planned) {
+    HANDLE staged = staged_[planned].get();
     const std::optional<FileIdentity> identity = identityOnVolume(staged, volume_);
     if (!identity) {
         return false;
     }
+    // Fixed now, so that nothing the system does on the handle later
+    // changes the identity recorded.
     const FILETIME lastWrite{static_cast<DWORD>(identity->lastWrite), static_cast<DWORD>(identity->lastWrite >> 32)};
     if (!SetFileTime(staged, nullptr, nullptr, &lastWrite)) {
         return false;
@@ -114,19 +119,45 @@ bool CopyTransaction::recordIdentities() {
 // exFAT number a file by its place in its folder): its identity is read
 // again from the handle that moved it, and a new one is recorded before the
 // next move, so that the roll-back and the next start still know it.
-bool CopyTransaction::moveRecorded(std::size_t planned, IdentityRole movedAs, RunName from, RecordedFile& recorded,
-                                   RunName to) {
+bool CopyTransaction::moveAside(std::size_t planned) {
     if (moveSeam_ != nullptr) {
         moveSeam_(moveSeamContext_);
     }
-    const RunFile& file = plan_.files[planned];
+    RunFile& file = plan_.files[planned];
     HANDLE folder = folders_.folderOf(file);
-    OpenedAtName opened = openIfRecorded(folder, file.paths.leaf(from), recorded, volume());
-    if (opened.found != FoundAtName::recorded || !mover_.move(opened.file.get(), folder, file.paths.leaf(to))) {
+    // An earlier file's staged file, in place now, is still held: moved
+    // through its own handle. A file found on the disk is opened at its name
+    // and moved only when it is the one recorded.
+    OpenedAtName opened;
+    HANDLE aside = file.keptIsStagedOf != RunFile::noEarlierFile ? staged_[file.keptIsStagedOf].get() : nullptr;
+    if (aside == nullptr) {
+        opened = openIfRecorded(folder, file.paths.destinationLeaf, file.keptFile, volume());
+        aside = opened.found == FoundAtName::recorded ? opened.file.get() : nullptr;
+    }
+    if (aside == nullptr || !mover_.move(aside, folder, file.paths.keptLeaf)) {
         return false;
     }
-    const std::optional<FileIdentity> moved = identityOnVolume(opened.file.get(), volume_);
-    return moved && recordIdentityNow(planned, movedAs, recorded, *moved);
+    const std::optional<FileIdentity> moved = identityOnVolume(aside, volume_);
+    return moved && recordIdentityNow(planned, IdentityRole::keptAfterMove, file.keptFile, *moved);
+}
+
+bool CopyTransaction::moveStagedIn(std::size_t planned) {
+    if (moveSeam_ != nullptr) {
+        moveSeam_(moveSeamContext_);
+    }
+    RunFile& file = plan_.files[planned];
+    HANDLE staged = staged_[planned].get();
+    if (staged == nullptr || !mover_.move(staged, folders_.folderOf(file), file.paths.destinationLeaf)) {
+        return false;
+    }
+    const std::optional<FileIdentity> moved = identityOnVolume(staged, volume_);
+    return moved && recordIdentityNow(planned, IdentityRole::stagedAfterMove, file.stagedFile, *moved);
+}
+
+void CopyTransaction::releaseStaged() {
+    for (UniqueHandle& staged : staged_) {
+        staged.reset();
+    }
 }
 
 bool CopyTransaction::recordIdentityNow(std::size_t planned, IdentityRole role, RecordedFile& recorded,
@@ -162,8 +193,7 @@ bool CopyTransaction::commit(std::size_t stepLimit) {
                                    plan_.files[planned.keptIsStagedOf].stagedFile.identity)) {
                 return false;
             }
-            if (!moveRecorded(index, IdentityRole::keptAfterMove, RunName::destination, planned.keptFile,
-                              RunName::kept)) {
+            if (!moveAside(index)) {
                 return false;
             }
             ++moved_;
@@ -171,8 +201,7 @@ bool CopyTransaction::commit(std::size_t stepLimit) {
         if (moved_ == stepLimit) {
             return true;
         }
-        if (!moveRecorded(index, IdentityRole::stagedAfterMove, RunName::staged, planned.stagedFile,
-                          RunName::destination)) {
+        if (!moveStagedIn(index)) {
             return false;
         }
         ++moved_;
@@ -183,6 +212,7 @@ bool CopyTransaction::commit(std::size_t stepLimit) {
 bool CopyTransaction::complete(std::size_t keptLimit) {
     // The moves on the disk first: a power cut after the committed line
     // must find every file in place, or its kept file would go for nothing.
+    releaseStaged();
     if (!folders_.flushAll(flushFolder_) || !record_.commit()) {
         return false;
     }
@@ -203,6 +233,7 @@ bool CopyTransaction::rollBack() {
     // The next start's restore, on the record this run holds: each file
     // judged by the identity found at its names, so only the run's own
     // files move or go, wherever the run stopped.
+    releaseStaged();
     RepairSteps steps{mover_, folders_, volume()};
     return restoreAll(plan_.files, steps) && record_.remove();
 }

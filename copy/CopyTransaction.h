@@ -62,14 +62,17 @@ public:
     bool writeRecord();
 
     // Creates the staged file of planned file `planned` (its place in the
-    // plan), never over anything, for writing alone, and records its
-    // identity before a byte is written. No handle: nothing was created, or
-    // what was could not be recorded and is gone again.
-    UniqueHandle createStaged(std::size_t planned);
+    // plan), never over anything, and records its identity before a byte is
+    // written. The run holds it open, shared for reading alone, until it is
+    // moved into place (or the run is undone): no other program can write
+    // it, so what the copy wrote and checked is what goes into place. Null:
+    // nothing was created, or what was could not be recorded and is gone
+    // again.
+    HANDLE createStaged(std::size_t planned);
     // Once every byte of the staged file is written: its time of last write
-    // is fixed, so that closing it changes nothing, and its whole identity
-    // is kept for the record. False when it can't be read.
-    bool stagedWritten(std::size_t planned, HANDLE staged);
+    // is fixed, and its whole identity is kept for the record. False when it
+    // can't be read.
+    bool stagedWritten(std::size_t planned);
 
     // The moves of the commit: two for a file that replaces another, one for
     // a new file. For tests, which stop a run after any of them.
@@ -115,7 +118,15 @@ public:
 private:
     bool recordIdentities();
     bool recordKeptIdentity(std::size_t planned);
-    bool moveRecorded(std::size_t planned, IdentityRole movedAs, RunName from, RecordedFile& recorded, RunName to);
+    // Moves the file planned file `planned` replaces to its kept name,
+    // through a handle whose identity was just compared.
+    bool moveAside(std::size_t planned);
+    // Moves planned file `planned`'s staged file into place through the
+    // handle that wrote it.
+    bool moveStagedIn(std::size_t planned);
+    // Lets go of every staged file still held, so that the undo and the end
+    // find them at their names.
+    void releaseStaged();
     // Records `now` as the identity of `recorded` when a move changed it.
     bool recordIdentityNow(std::size_t planned, IdentityRole role, RecordedFile& recorded, const FileIdentity& now);
 
@@ -136,6 +147,9 @@ private:
     FileMover mover_;
     // The identities recorded before the moves; its room is made by the plan.
     std::string identities_;
+    // Each planned file's staged file, held from its creation to the end of
+    // the moves: as many handles as files (under Wine, one descriptor each).
+    std::vector<UniqueHandle> staged_;
     bool identitiesRecorded_ = false;
     std::size_t moved_ = 0;
     void (*moveSeam_)(void* context) = nullptr;

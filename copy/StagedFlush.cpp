@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-bool StagedFlush::hold(UniqueHandle file) {
-    held_[count_++] = file.release();
-    return count_ < groupSize || flushHeld();
+#include "core/HandleOwners.h"
+
+bool StagedFlush::add(HANDLE file) {
+    added_[count_++] = file;
+    return count_ < groupSize || flushAdded();
 }
 
 // Takes the next file of the group until none is left. Runs nothing that
@@ -12,14 +14,14 @@ bool StagedFlush::hold(UniqueHandle file) {
 DWORD WINAPI StagedFlush::flushSome(void* self) noexcept {
     StagedFlush& owner = *static_cast<StagedFlush*>(self);
     for (std::size_t index = owner.next_++; index < owner.count_; index = owner.next_++) {
-        if (!owner.flushFile_(owner.held_[index])) {
+        if (!owner.flushFile_(owner.added_[index])) {
             owner.failed_ = true;
         }
     }
     return 0;
 }
 
-bool StagedFlush::flushHeld() {
+bool StagedFlush::flushAdded() {
     next_ = 0;
     failed_ = false;
     // This thread flushes too; a helper that can't be started leaves its
@@ -36,14 +38,6 @@ bool StagedFlush::flushHeld() {
             WaitForSingleObject(helper.get(), INFINITE);
         }
     }
-    const bool flushed = !failed_;
-    closeHeld();
-    return flushed;
-}
-
-void StagedFlush::closeHeld() {
-    for (std::size_t i = 0; i < count_; ++i) {
-        CloseHandle(held_[i]);
-    }
     count_ = 0;
+    return !failed_;
 }

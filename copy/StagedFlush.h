@@ -1,4 +1,4 @@
-// Staged files held open until they are flushed to the disk together. One
+// Staged files flushed to the disk together. One
 // flush a file, one after the other, waits for one journal commit of the
 // file system each; flushes asked at the same time from a few threads share
 // them. Measured under Wine on ext4, the flushes of 1,000 files of 4 KB: one
@@ -7,9 +7,9 @@
 // four threads about 0.3 s, in groups of 32 1.3 s. Two threads, not four:
 // under Wine each thread holds over 1 MiB of private memory while it runs,
 // and four took the copy's peak past 12 MiB. A flush of the volume
-// (\\.\C:) would be one call, but Wine refuses it (ERROR_INVALID_FUNCTION). A
-// group is bounded so that a release of many files never holds thousands of
-// files open.
+// (\\.\C:) would be one call, but Wine refuses it (ERROR_INVALID_FUNCTION).
+// The files are the run's (CopyTransaction holds each until it is moved):
+// this only flushes them.
 #pragma once
 
 #include <windows.h>
@@ -18,27 +18,21 @@
 #include <atomic>
 #include <cstddef>
 
-#include "core/HandleOwners.h"
 
 class StagedFlush {
 public:
     using FlushCall = BOOL(WINAPI*)(HANDLE file);
 
     explicit StagedFlush(FlushCall flushFile) : flushFile_(flushFile) {}
-    // Closes every file still held, flushed or not.
-    ~StagedFlush() { closeHeld(); }
     StagedFlush(const StagedFlush&) = delete;
     StagedFlush& operator=(const StagedFlush&) = delete;
 
     // Takes a staged file whose every byte is written; when the group is
-    // full, flushes and closes it. False when a flush failed (the file is
-    // held or closed all the same).
-    bool hold(UniqueHandle file);
-    // Flushes and closes every file held. False when a flush failed.
-    bool flushHeld();
-    // Closes every file held without flushing it: a staged file still open
-    // could not be deleted by a roll-back.
-    void closeHeld();
+    // full, flushes it. False when a flush failed.
+    bool add(HANDLE file);
+    // Flushes every file taken since the last flush. False when a flush
+    // failed.
+    bool flushAdded();
 
     static constexpr std::size_t groupSize = 256;
     static constexpr unsigned threadCount = 2;
@@ -47,8 +41,7 @@ private:
     static DWORD WINAPI flushSome(void* self) noexcept;
 
     FlushCall flushFile_;
-    // Handles, not owners: the threads read them while the group is flushed.
-    std::array<HANDLE, groupSize> held_{};
+    std::array<HANDLE, groupSize> added_{};
     std::size_t count_ = 0;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> failed_{false};

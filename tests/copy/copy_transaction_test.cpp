@@ -71,17 +71,17 @@ public:
                 continue;
             }
             const std::wstring& path = transaction.files()[planned].paths.staged;
-            UniqueHandle staged = transaction.createStaged(planned);
-            ASSERT_TRUE(staged.valid()) << utf8(path);
+            HANDLE staged = transaction.createStaged(planned);
+            ASSERT_NE(staged, nullptr) << utf8(path);
             const std::string bytes = readWholeFile(entry.sourcePath);
             const bool last = planned + 1 == stagedLimit;
             DWORD written = 0;
-            ASSERT_TRUE(WriteFile(staged.get(), bytes.data(), static_cast<DWORD>(last ? bytes.size() / 2 : bytes.size()),
+            ASSERT_TRUE(WriteFile(staged, bytes.data(), static_cast<DWORD>(last ? bytes.size() / 2 : bytes.size()),
                                   &written, nullptr));
             if (last) {
                 return;
             }
-            ASSERT_TRUE(transaction.stagedWritten(planned, staged.get()));
+            ASSERT_TRUE(transaction.stagedWritten(planned));
             ++planned;
         }
     }
@@ -453,12 +453,12 @@ TEST(CopyTransactionNames, ADestinationSpelledAnotherWayIsTheFileThere) {
     ASSERT_EQ(transaction.holdFolders().outcome, HeldFolders::Outcome::held);
     ASSERT_TRUE(transaction.writeRecord());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        UniqueHandle staged = transaction.createStaged(i);
-        ASSERT_TRUE(staged.valid());
+        HANDLE staged = transaction.createStaged(i);
+        ASSERT_NE(staged, nullptr);
         const std::string bytes = readWholeFile(files[i].sourcePath);
         DWORD written = 0;
-        ASSERT_TRUE(WriteFile(staged.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-        ASSERT_TRUE(transaction.stagedWritten(i, staged.get()));
+        ASSERT_TRUE(WriteFile(staged, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+        ASSERT_TRUE(transaction.stagedWritten(i));
     }
     ASSERT_TRUE(transaction.commit());
     ASSERT_TRUE(transaction.complete());
@@ -469,14 +469,58 @@ TEST(CopyTransactionNames, ADestinationSpelledAnotherWayIsTheFileThere) {
     EXPECT_EQ(folderStateOf(install.path()), patched);
 }
 
-// A roll back that can't finish (another program holds a file the run made)
-// keeps the record, and the next start finishes it once the file is free.
+// Another program's open for writing of every staged file still at its
+// staged name; how many were let through.
+struct StagedWriters {
+    const CopyTransaction* transaction;
+    int tried = 0;
+    int letThrough = 0;
+
+    void tryAll() {
+        for (const RunFile& file : transaction->files()) {
+            if (GetFileAttributesW(file.paths.staged.c_str()) == INVALID_FILE_ATTRIBUTES) {
+                continue;
+            }
+            ++tried;
+            UniqueHandle writer(CreateFileW(file.paths.staged.c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (writer.valid() || GetLastError() != ERROR_SHARING_VIOLATION) {
+                ++letThrough;
+            }
+        }
+    }
+    static void beforeMove(void* context) { static_cast<StagedWriters*>(context)->tryAll(); }
+};
+
+// What the copy wrote and checked is what it moves into place: a staged
+// file stays open from its creation to its move, and no other program can
+// open it for writing meanwhile.
+TEST_F(CopyTransactionSteps, NoOtherProgramWritesAStagedFileBeforeItIsMoved) {
+    CopyTransaction transaction(records.key(), RecordedGame{});
+    ASSERT_NO_FATAL_FAILURE(stage(transaction));
+    StagedWriters writers{&transaction};
+    writers.tryAll();
+    EXPECT_EQ(writers.tried, 5);
+    transaction.setMoveSeam(StagedWriters::beforeMove, &writers);
+
+    ASSERT_TRUE(transaction.commit());
+    ASSERT_TRUE(transaction.complete());
+
+    EXPECT_GT(writers.tried, 5);
+    EXPECT_EQ(writers.letThrough, 0);
+    EXPECT_EQ(folderStateOf(install.path()), patched);
+}
+
+// A roll back that can't finish (another program holds the file the run
+// moved aside) keeps the record, and the next start finishes it once the
+// file is free.
 TEST_F(CopyTransactionSteps, RollBackThatFailsKeepsTheRecordForTheNextStart) {
     CopyTransaction transaction(records.key(), RecordedGame{});
     stage(transaction);
     ASSERT_TRUE(transaction.commit(3));  // game.dat replaced, new.dat in place
     UniqueHandle holder(
-        CreateFileW(install.file(L"new.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        CreateFileW(install.file(L"game.dat~old").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(holder.valid());
 
     EXPECT_FALSE(transaction.rollBack());
@@ -568,18 +612,18 @@ TEST_P(SomeoneElsesFile, SurvivesTheFailureAndTheUndoing) {
             if (!entry.isCopied()) {
                 continue;
             }
-            UniqueHandle staged = transaction.createStaged(planned);
+            HANDLE staged = transaction.createStaged(planned);
             if (planned == stagedLimit) {
                 // Never over a file: the copy fails here.
-                ASSERT_FALSE(staged.valid());
+                ASSERT_EQ(staged, nullptr);
                 failed = true;
                 break;
             }
-            ASSERT_TRUE(staged.valid());
+            ASSERT_NE(staged, nullptr);
             const std::string bytes = readWholeFile(entry.sourcePath);
             DWORD written = 0;
-            ASSERT_TRUE(WriteFile(staged.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-            ASSERT_TRUE(transaction.stagedWritten(planned++, staged.get()));
+            ASSERT_TRUE(WriteFile(staged, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+            ASSERT_TRUE(transaction.stagedWritten(planned++));
         }
         if (!failed) {
             // Never over a file: a move finds the name taken.
@@ -684,12 +728,11 @@ TEST(RecordRepairFolder, ShortNameDestinationSurvivesAKillAndTheRepair) {
         transaction.plan(planCopy(install.path(), {{patch.file(L"a.src"), shortName, 11}}));
         ASSERT_EQ(transaction.holdFolders().outcome, HeldFolders::Outcome::held);
         ASSERT_TRUE(transaction.writeRecord());
-        UniqueHandle staged = transaction.createStaged(0);
-        ASSERT_TRUE(staged.valid());
+        HANDLE staged = transaction.createStaged(0);
+        ASSERT_NE(staged, nullptr);
         DWORD written = 0;
-        ASSERT_TRUE(WriteFile(staged.get(), "the patch's", 11, &written, nullptr));
-        ASSERT_TRUE(transaction.stagedWritten(0, staged.get()));
-        staged.reset();
+        ASSERT_TRUE(WriteFile(staged, "the patch's", 11, &written, nullptr));
+        ASSERT_TRUE(transaction.stagedWritten(0));
         transaction.commit();  // the move may find the name taken
     }
 
@@ -944,11 +987,11 @@ TEST(CommitOnTheDisk, FoldersTheMovesChangedAreFlushedBeforeTheCommittedLine) {
         ASSERT_EQ(transaction.holdFolders().outcome, HeldFolders::Outcome::held);
         ASSERT_TRUE(transaction.writeRecord());
         for (std::size_t planned = 0; planned < files.size(); ++planned) {
-            UniqueHandle staged = transaction.createStaged(planned);
-            ASSERT_TRUE(staged.valid());
+            HANDLE staged = transaction.createStaged(planned);
+            ASSERT_NE(staged, nullptr);
             DWORD written = 0;
-            ASSERT_TRUE(WriteFile(staged.get(), "new", 3, &written, nullptr));
-            ASSERT_TRUE(transaction.stagedWritten(planned, staged.get()));
+            ASSERT_TRUE(WriteFile(staged, "new", 3, &written, nullptr));
+            ASSERT_TRUE(transaction.stagedWritten(planned));
         }
         ASSERT_TRUE(transaction.commit());
         const std::size_t beforeComplete = diskEvents.size();
@@ -1055,12 +1098,11 @@ TEST_P(SwapDuringTheRun, IsRefusedAndTheRunPatchesTheGameOnly) {
         EXPECT_FALSE(swapForALink(L"data", L"../outside"));
         EXPECT_FALSE(swapForALink(L"data\\sub", L"../../outside/sub"));
     }
-    UniqueHandle staged = transaction.createStaged(0);
-    ASSERT_TRUE(staged.valid());
+    HANDLE staged = transaction.createStaged(0);
+    ASSERT_NE(staged, nullptr);
     DWORD written = 0;
-    ASSERT_TRUE(WriteFile(staged.get(), "the publisher's foo", 19, &written, nullptr));
-    ASSERT_TRUE(transaction.stagedWritten(0, staged.get()));
-    staged.reset();
+    ASSERT_TRUE(WriteFile(staged, "the publisher's foo", 19, &written, nullptr));
+    ASSERT_TRUE(transaction.stagedWritten(0));
     if (at == SwapAt::beforeTheCommit) {
         EXPECT_FALSE(swapForALink(L"data", L"../outside"));
     }

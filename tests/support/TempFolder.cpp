@@ -81,8 +81,10 @@ std::wstring TempFolder::write(const std::wstring& name, const std::string& byte
 }
 
 std::string readWholeFile(const std::wstring& path) {
-    UniqueHandle in(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Shared as widely as can be: a run holds its staged files for writing
+    // and deleting while a test looks at them.
+    UniqueHandle in(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     EXPECT_TRUE(in.valid()) << utf8(path);
     std::string bytes;
     char chunk[65536];
