@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -731,6 +732,38 @@ TEST_F(AllOrNothing, LinkBelowTheInstallFolderStopsTheRunBeforeAnyChange) {
     pressButton(box.window, IDCANCEL);
     expectExitCode(run, 2);
     EXPECT_EQ(differences(before, filesUnder(gameParent.path())), "");
+}
+
+// A stranger swaps data\ for a link to a folder outside the game once the
+// bar moves: the program holds its folders, so the stranger's rename (from
+// this process, another than the program's) is refused; the program patches
+// the game's own files, and nothing outside the game changes.
+TEST_F(AllOrNothing, AStrangersRenameOfAFolderIsRefusedWhileTheCopyRuns) {
+    const Layout layout = mixedPatch(8u << 20);
+    prepare(layout);
+    ASSERT_TRUE(CreateDirectoryW(gameParent.file(L"outside").c_str(), nullptr));
+    gameParent.write(L"outside\\a.dat", "outside a");
+    const Snapshot before = filesUnder(gameFolder);
+    const Snapshot outsideBefore = filesUnder(gameParent.file(L"outside"));
+
+    ProgramRun run(program, CopySpeed::paced);
+    const Dialog dialog = waitForPatchDialog(run);
+    ASSERT_NE(dialog, nullptr);
+    pressButton(dialog, IDC_RUN);
+    ASSERT_TRUE(waitUntil([&] { return progressPosition(dialog) > 0; })) << "the bar never moved";
+    const bool renamed = MoveFileW(installedFile(L"data").c_str(), installedFile(L"data-moved").c_str()) != FALSE;
+    const DWORD error = GetLastError();
+    std::unique_ptr<UnixLink> link;
+    if (renamed) {
+        link = std::make_unique<UnixLink>(gameFolder, L"data", L"../outside");
+    }
+
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    expectCopyEndsWithOne(run, dialog, layout.patch, 120000);
+    link.reset();
+    EXPECT_EQ(differences(outsideBefore, filesUnder(gameParent.file(L"outside"))), "");
+    EXPECT_EQ(differences(patched(before, layout), filesUnder(gameFolder)), "");
 }
 
 TEST_F(AllOrNothing, InstallFolderThatIsALinkIsPatched) {
