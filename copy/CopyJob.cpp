@@ -38,10 +38,15 @@ CopyResult copyOrFail(CopyWork& work) {
 // lock taken then is held until the run ends. False once the player was told
 // why the copy can't start.
 bool repairStoppedRunHere(PatchSession& session) {
-    if (!retryWhileRefused(session.dialog, [&session]() -> std::optional<std::wstring> {
-            return session.runLock.take(session.runRecords) ? std::nullopt
-                                                            : std::optional<std::wstring>(runLockBusyText);
+    LockTaken taken = LockTaken::refused;
+    if (!retryWhileRefused(session.dialog, [&session, &taken]() -> std::optional<std::wstring> {
+            taken = session.runLock.take(session.runRecords);
+            return taken == LockTaken::busy ? std::optional<std::wstring>(runLockBusyText) : std::nullopt;
         })) {
+        return false;
+    }
+    if (taken == LockTaken::refused) {
+        showRefusal(session.dialog, runLockRefusedText);
         return false;
     }
     const std::vector<RunRepair> repairs =

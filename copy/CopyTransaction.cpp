@@ -15,8 +15,8 @@ namespace {
 std::size_t longestLeafOf(const std::vector<RunFile>& files) {
     std::size_t longest = 0;
     for (const RunFile& file : files) {
-        const PlannedPaths& paths = file.paths;
-        longest = std::max({longest, paths.destinationLeaf.size(), paths.stagedLeaf.size(), paths.keptLeaf.size()});
+        longest = std::max({longest, file.leaf(RunName::destination).size(), file.leaf(RunName::staged).size(),
+                            file.leaf(RunName::kept).size()});
     }
     return longest;
 }
@@ -42,7 +42,7 @@ HeldFolders::Result CopyTransaction::holdFolders() {
 
 bool CopyTransaction::destinationStillReplaceable(std::size_t planned) const {
     const RunFile& file = plan_.files[planned];
-    return !file.replaces() || stillReplaceable(folders_.folderOf(file), file.paths.destinationLeaf);
+    return !file.replaces() || stillReplaceable(folders_.folderOf(file), file.leaf(RunName::destination));
 }
 
 bool CopyTransaction::writeRecord() {
@@ -54,7 +54,7 @@ HANDLE CopyTransaction::createStaged(std::size_t planned) {
     // took it since is not the run's.
     const RunFile& file = plan_.files[planned];
     LONG status = 0;
-    UniqueHandle staged = openInFolder(folders_.folderOf(file), file.paths.stagedLeaf, GENERIC_WRITE | DELETE,
+    UniqueHandle staged = openInFolder(folders_.folderOf(file), file.leaf(RunName::staged), GENERIC_WRITE | DELETE,
                                        FILE_SHARE_READ, FILE_CREATE, FILE_NON_DIRECTORY_FILE, status);
     if (!staged.valid()) {
         return nullptr;
@@ -97,7 +97,7 @@ bool CopyTransaction::recordKeptIdentity(std::size_t planned) {
         kept = plan_.files[file.keptIsStagedOf].stagedFile;
         return kept.known == RecordedFile::Known::whole;
     }
-    const std::optional<FileIdentity> found = identityInFolder(folders_.folderOf(file), file.paths.destinationLeaf, volume());
+    const std::optional<FileIdentity> found = identityInFolder(folders_.folderOf(file), file.leaf(RunName::destination), volume());
     kept = found ? RecordedFile{RecordedFile::Known::whole, *found} : RecordedFile{};
     return found.has_value();
 }
@@ -131,10 +131,10 @@ bool CopyTransaction::moveAside(std::size_t planned) {
     OpenedAtName opened;
     HANDLE aside = file.keptIsStagedOf != RunFile::noEarlierFile ? staged_[file.keptIsStagedOf].get() : nullptr;
     if (aside == nullptr) {
-        opened = openIfRecorded(folder, file.paths.destinationLeaf, file.keptFile, volume());
+        opened = openIfRecorded(folder, file.leaf(RunName::destination), file.keptFile, volume());
         aside = opened.found == FoundAtName::recorded ? opened.file.get() : nullptr;
     }
-    if (aside == nullptr || !mover_.move(aside, folder, file.paths.keptLeaf)) {
+    if (aside == nullptr || !mover_.move(aside, folder, file.leaf(RunName::kept))) {
         return false;
     }
     const std::optional<FileIdentity> moved = identityOnVolume(aside, volume_);
@@ -147,7 +147,7 @@ bool CopyTransaction::moveStagedIn(std::size_t planned) {
     }
     RunFile& file = plan_.files[planned];
     HANDLE staged = staged_[planned].get();
-    if (staged == nullptr || !mover_.move(staged, folders_.folderOf(file), file.paths.destinationLeaf)) {
+    if (staged == nullptr || !mover_.move(staged, folders_.folderOf(file), file.leaf(RunName::destination))) {
         return false;
     }
     const std::optional<FileIdentity> moved = identityOnVolume(staged, volume_);

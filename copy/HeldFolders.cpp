@@ -20,9 +20,9 @@ constexpr LONG objectPathNotFound = static_cast<LONG>(0xC000003A);
 constexpr auto fileIdBothDirectoryInformation = static_cast<FILE_INFORMATION_CLASS>(37);
 constexpr auto fileAttributeTagInformation = static_cast<FILE_INFORMATION_CLASS>(35);
 
-UNICODE_STRING unicodeOf(const std::wstring& text) {
+UNICODE_STRING unicodeOf(std::wstring_view text) {
     const auto bytes = static_cast<USHORT>(text.size() * sizeof(wchar_t));
-    return UNICODE_STRING{bytes, bytes, const_cast<wchar_t*>(text.c_str())};
+    return UNICODE_STRING{bytes, bytes, const_cast<wchar_t*>(text.data())};
 }
 
 // Whether the folder opened as `name` in `parent` is a link. Windows tells
@@ -51,7 +51,7 @@ bool isLink(HANDLE parent, const std::wstring& name, HANDLE opened) {
 
 }  // namespace
 
-UniqueHandle openInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG disposition,
+UniqueHandle openInFolder(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG share, ULONG disposition,
                           ULONG options, LONG& status) {
     UNICODE_STRING text = unicodeOf(name);
     OBJECT_ATTRIBUTES attributes;
@@ -132,10 +132,7 @@ HeldFolders::Result HeldFolders::hold(const std::wstring& installFolder, std::ve
             return held;
         }
         file.paths.folder = index;
-        const std::size_t start = folder.empty() ? 0 : folder.size() + 1;
-        file.paths.destinationLeaf = file.destination.substr(start);
-        file.paths.stagedLeaf = file.staged.substr(start);
-        file.paths.keptLeaf = file.replaces() ? file.kept.substr(start) : std::wstring();
+        file.paths.leafStart = folder.empty() ? 0 : folder.size() + 1;
     }
     return {};
 }

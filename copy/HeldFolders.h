@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "copy/record_form.h"
@@ -23,7 +24,7 @@
 // Opens `name`, a bare name in the folder `folder` is open on, with NtCreateFile
 // and `folder` as its root; `status` gets the system's answer. An invalid
 // handle when it fails.
-UniqueHandle openInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG disposition,
+UniqueHandle openInFolder(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG share, ULONG disposition,
                           ULONG options, LONG& status);
 
 class HeldFolders {
@@ -39,7 +40,7 @@ public:
     };
 
     // Holds the install folder and the folders of every name of `files`,
-    // and sets each file's folder and bare names (PlannedPaths). A folder
+    // and sets where each file's names are (PlannedPaths). A folder
     // that is not there holds nothing: the files named in it are found
     // nowhere.
     Result hold(const std::wstring& installFolder, std::vector<RunFile>& files);

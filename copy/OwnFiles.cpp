@@ -19,7 +19,7 @@ bool nothingThere(LONG status) { return status == objectNameNotFound || status =
 
 }  // namespace
 
-OpenedAtName openIfRecorded(HANDLE folder, const std::wstring& name, const RecordedFile& recorded,
+OpenedAtName openIfRecorded(HANDLE folder, std::wstring_view name, const RecordedFile& recorded,
                             std::uint32_t volume) {
     OpenedAtName opened;
     if (folder == nullptr) {
@@ -48,7 +48,7 @@ OpenedAtName openIfRecorded(HANDLE folder, const std::wstring& name, const Recor
     return opened;
 }
 
-std::optional<FileIdentity> identityInFolder(HANDLE folder, const std::wstring& name, std::uint32_t volume) {
+std::optional<FileIdentity> identityInFolder(HANDLE folder, std::wstring_view name, std::uint32_t volume) {
     LONG status = 0;
     const UniqueHandle file = openInFolder(folder, name, FILE_READ_ATTRIBUTES,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
@@ -56,7 +56,7 @@ std::optional<FileIdentity> identityInFolder(HANDLE folder, const std::wstring& 
     return file.valid() ? identityOnVolume(file.get(), volume) : std::nullopt;
 }
 
-bool stillReplaceable(HANDLE folder, const std::wstring& name) {
+bool stillReplaceable(HANDLE folder, std::wstring_view name) {
     LONG status = 0;
     const UniqueHandle file = openInFolder(folder, name, DELETE | FILE_READ_ATTRIBUTES,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
@@ -86,13 +86,14 @@ void FileMover::makeRoomFor(std::size_t longestName) {
 
 // SetFileInformationByHandle refuses a root folder for a rename
 // (ERROR_INVALID_PARAMETER): the call below it takes one.
-bool FileMover::move(HANDLE file, HANDLE folder, const std::wstring& name) {
+bool FileMover::move(HANDLE file, HANDLE folder, std::wstring_view name) {
     makeRoomFor(name.size());
     auto* information = reinterpret_cast<FILE_RENAME_INFORMATION*>(information_.data());
     information->ReplaceIfExists = FALSE;
     information->RootDirectory = folder;
     information->FileNameLength = static_cast<ULONG>(name.size() * sizeof(wchar_t));
-    std::memcpy(information->FileName, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
+    std::memcpy(information->FileName, name.data(), name.size() * sizeof(wchar_t));
+    information->FileName[name.size()] = L'\0';
     IO_STATUS_BLOCK io{};
     return folder != nullptr && NtSetInformationFile(file, &io, information, static_cast<ULONG>(information_.size()),
                                                      FileRenameInformation) >= 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "copy/record_form.h"
@@ -35,18 +36,18 @@ struct OpenedAtName {
 // `volume` is the serial of the install folder's volume, read once for the
 // run (core/FileProbe.h's fileOnVolume). Nothing a record does not know is
 // ever the one recorded.
-OpenedAtName openIfRecorded(HANDLE folder, const std::wstring& name, const RecordedFile& recorded,
+OpenedAtName openIfRecorded(HANDLE folder, std::wstring_view name, const RecordedFile& recorded,
                             std::uint32_t volume);
 
 // The identity of the file at `name` in the held folder `folder`, opened
 // for its attributes alone, never through a link at its name.
-std::optional<FileIdentity> identityInFolder(HANDLE folder, const std::wstring& name, std::uint32_t volume);
+std::optional<FileIdentity> identityInFolder(HANDLE folder, std::wstring_view name, std::uint32_t volume);
 
 // What must still hold when the copy writes a file that replaces `name` in
 // the held folder `folder`, the checks long past: it is not protected
 // (core/FileProbe.h's protectingAttributes), not a folder, and not held
 // against being moved aside. One that is not there has nothing to protect.
-bool stillReplaceable(HANDLE folder, const std::wstring& name);
+bool stillReplaceable(HANDLE folder, std::wstring_view name);
 
 // Deletes a file opened by openIfRecorded and closes it, so that its name
 // is free when this returns true.
@@ -59,7 +60,7 @@ bool deleteOpened(UniqueHandle& file);
 class FileMover {
 public:
     void makeRoomFor(std::size_t longestName);
-    bool move(HANDLE file, HANDLE folder, const std::wstring& name);
+    bool move(HANDLE file, HANDLE folder, std::wstring_view name);
 
 private:
     std::vector<unsigned char> information_;

@@ -1,5 +1,7 @@
 #include "copy/RepairBox.h"
 
+#include "core/RunLock.h"
+
 #include "copy/StartChecks.h"
 #include "copy/copy_rules.h"
 
@@ -58,6 +60,9 @@ void showRepairBox(HWND owner, const RunRepair& repair) {
             show(owner, L"前回のコピーが途中で終わっていました。ゲームのファイルは変わっていません。" + leftAloneLines(repair),
                  L"");
         }
+        break;
+    case RepairOutcome::lockRefused:
+        show(owner, runLockRefusedText, L"error");
         break;
     case RepairOutcome::postponed:
     case RepairOutcome::busy:

@@ -11,12 +11,12 @@ namespace {
 
 // What is at `file`'s name `name`, opened if it is `recorded`.
 OpenedAtName openAt(const RunFile& file, RunName name, const RecordedFile& recorded, const RepairSteps& steps) {
-    return openIfRecorded(steps.folders.folderOf(file), file.paths.leaf(name), recorded, steps.volume);
+    return openIfRecorded(steps.folders.folderOf(file), file.leaf(name), recorded, steps.volume);
 }
 
 // Moves `opened` to `file`'s name `name`.
 bool moveTo(HANDLE opened, const RunFile& file, RunName name, RepairSteps& steps) {
-    return steps.mover.move(opened, steps.folders.folderOf(file), file.paths.leaf(name));
+    return steps.mover.move(opened, steps.folders.folderOf(file), file.leaf(name));
 }
 
 // Deletes the run's file at `file`'s name `name`; anything else there stays,
@@ -258,20 +258,20 @@ RunRepair repairStoredRun(const std::wstring& recordsKey, StoredRecord& record, 
     return repair;
 }
 
-// What every repair of `recordsKey` gives while another copy of the program
-// holds its lock.
-std::vector<RunRepair> busyRepair() {
-    RunRepair busy;
-    busy.outcome = RepairOutcome::busy;
-    return {busy};
+// What every repair of `recordsKey` gives when its lock is not taken:
+// another copy of the program holds it, or it can't be made as ours.
+std::vector<RunRepair> lockNotTaken(LockTaken taken) {
+    std::vector<RunRepair> notTaken(1);
+    notTaken[0].outcome = taken == LockTaken::busy ? RepairOutcome::busy : RepairOutcome::lockRefused;
+    return notTaken;
 }
 
 }  // namespace
 
 std::vector<RunRepair> repairStoppedRuns(const std::wstring& recordsKey, RepairGate gate) {
     RunLock lock;
-    if (!lock.take(recordsKey)) {
-        return busyRepair();
+    if (const LockTaken taken = lock.take(recordsKey); taken != LockTaken::taken) {
+        return lockNotTaken(taken);
     }
     std::vector<RunRepair> repairs;
     for (StoredRecord& record : storedRecords(recordsKey)) {
@@ -283,8 +283,8 @@ std::vector<RunRepair> repairStoppedRuns(const std::wstring& recordsKey, RepairG
 std::vector<RunRepair> repairStoppedRunsIn(const std::wstring& recordsKey, const std::wstring& installFolder,
                                            RepairGate gate) {
     RunLock lock;
-    if (!lock.take(recordsKey)) {
-        return busyRepair();
+    if (const LockTaken taken = lock.take(recordsKey); taken != LockTaken::taken) {
+        return lockNotTaken(taken);
     }
     std::vector<RunRepair> repairs;
     const std::wstring folder = resolvedPathOf(installFolder);

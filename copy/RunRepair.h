@@ -72,6 +72,7 @@ enum class RepairOutcome {
     failed,       // a step failed: the record stays for the next start
     postponed,    // the gate said not now (the game runs there): nothing done, the record stays
     busy,         // another copy of the program runs or repairs (another session): nothing done
+    lockRefused,  // the run lock can't be made as the program's (core/RunLock.h): nothing done
     // Its folder is not there (renamed, or on a drive not plugged in): the
     // record stays, to be followed once the folder is back.
     folderMissing,

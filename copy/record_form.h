@@ -60,17 +60,13 @@ struct PlannedPaths {
     std::wstring staged;
     std::wstring kept;  // empty: the destination is new
     // Where the run acts on them: the held folder they lie in
-    // (copy/HeldFolders.h) and their bare names there.
+    // (copy/HeldFolders.h), and where their bare names there start in the
+    // names the record holds.
     std::size_t folder = 0;
-    std::wstring destinationLeaf;
-    std::wstring stagedLeaf;
-    std::wstring keptLeaf;
+    std::size_t leafStart = 0;
 
     const std::wstring& path(RunName name) const {
         return name == RunName::destination ? destination : name == RunName::staged ? staged : kept;
-    }
-    const std::wstring& leaf(RunName name) const {
-        return name == RunName::destination ? destinationLeaf : name == RunName::staged ? stagedLeaf : keptLeaf;
     }
 };
 
@@ -106,6 +102,12 @@ struct RunFile {
     std::size_t keptIsStagedOf = noEarlierFile;
 
     bool replaces() const { return !kept.empty(); }
+    // The bare name of `name` in its held folder.
+    std::wstring_view leaf(RunName name) const {
+        const std::wstring& relative = name == RunName::destination ? destination : name == RunName::staged ? staged : kept;
+        const std::size_t start = paths.leafStart < relative.size() ? paths.leafStart : relative.size();
+        return std::wstring_view(relative.data() + start, relative.size() - start);
+    }
     // The same file of a run as its record tells it: names and identities.
     bool operator==(const RunFile& other) const {
         return destination == other.destination && staged == other.staged && kept == other.kept &&

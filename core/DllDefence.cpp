@@ -50,9 +50,8 @@ void loadCodeOnlyFromTheSystem() {
     // except for those loaded below; the program's own imports are known
     // DLLs, and comctl32 comes from the assembly the manifest names, which is
     // searched before the program's folder.
-    // Cast through a plain function type: the two signatures differ.
-    const auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesCall>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    const auto setDefaultDllDirectories =
+        entryOf<SetDefaultDllDirectoriesCall>(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
     if (setDefaultDllDirectories != nullptr) {
         setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     }

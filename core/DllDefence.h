@@ -13,3 +13,16 @@ void loadCodeOnlyFromTheSystem();
 // Loads the system folder's `name` by its full path (never searched for);
 // null when the system lacks it. The caller owns the reference.
 HMODULE loadSystemLibrary(const wchar_t* name);
+
+// An entry point GetProcAddress found, as the call it is: cast through a
+// plain function type, since the two signatures differ. Null stays null.
+template <typename Call>
+Call callAs(FARPROC entry) {
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(entry));
+}
+
+// The entry point `name` of `module`, as the call it is; null when missing.
+template <typename Call>
+Call entryOf(HMODULE module, const char* name) {
+    return callAs<Call>(GetProcAddress(module, name));
+}

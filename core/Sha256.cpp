@@ -7,12 +7,6 @@ namespace {
 
 using OpenAlgorithmCall = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE*, LPCWSTR, LPCWSTR, ULONG);
 
-template <typename Call>
-Call entryOf(HMODULE module, const char* name) {
-    // Cast through a plain function type: the signatures differ.
-    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 }  // namespace
 
 Sha256Stream::Sha256Stream() = default;

@@ -27,8 +27,7 @@ constexpr wchar_t instanceGuardName[] = L"patch_quill_d.h";
 // first. The manifest's common controls 6 apply to it all the same.
 void registerProgressBarClass(HMODULE commonControls) {
     using InitCommonControlsExCall = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    const auto initCommonControlsEx = reinterpret_cast<InitCommonControlsExCall>(
-        reinterpret_cast<void (*)()>(GetProcAddress(commonControls, "InitCommonControlsEx")));
+    const auto initCommonControlsEx = entryOf<InitCommonControlsExCall>(commonControls, "InitCommonControlsEx");
     // Without it the dialog can't be created, and its failure value
     // becomes the exit code.
     if (initCommonControlsEx != nullptr) {

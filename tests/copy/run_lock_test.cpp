@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "core/RunLock.h"
 #include "tests/support/CopyFixture.h"
 #include "tests/support/StoppedRun.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -194,7 +196,7 @@ private:
     static DWORD WINAPI hold(LPVOID parameter) {
         auto* self = static_cast<LockHeldElsewhere*>(parameter);
         RunLock lock;
-        EXPECT_TRUE(lock.take(self->recordsKey_));
+        EXPECT_EQ(lock.take(self->recordsKey_), LockTaken::taken);
         SetEvent(self->taken_.get());
         WaitForSingleObject(self->release_.get(), 30000);
         return 0;
@@ -236,31 +238,197 @@ TEST(RunLock, StartRepairsNothingWhileAnotherCopyHoldsTheLock) {
     EXPECT_EQ(folderStateOf(install.path()), (FolderState{{L"a.dat", "old a"}}));
 }
 
-DWORD WINAPI takeAndEnd(LPVOID name) {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, static_cast<std::wstring*>(name)->c_str());
-    WaitForSingleObject(mutex, 0);
-    return 0;  // its handle stays open, its hold is abandoned
+DWORD WINAPI takeAndEnd(LPVOID key) {
+    // Never let go of: the thread ends holding it.
+    auto* lock = new RunLock;
+    lock->take(*static_cast<std::wstring*>(key));
+    return 0;
 }
 
-// The lock is in the global namespace, one per records key, and a copy of
-// the program that died holding it left it free.
-TEST(RunLock, IsGlobalPerRecordsKeyAndFreeOnceItsHolderDied) {
+// The lock is the program's, one per records key, and a copy of the program
+// that died holding it left it free. Under Wine, which has no private
+// namespaces, it is the global mutex.
+TEST(RunLock, IsOnePerRecordsKeyAndFreeOnceItsHolderDied) {
     EXPECT_EQ(runLockName(L"SOFTWARE\\patch_quill\\Unfinished runs"), L"Global\\SOFTWARE/patch_quill/Unfinished runs");
     TestRecordsKey records;
     TestRecordsKey others;
     {
         LockHeldElsewhere other(records.key());
         RunLock mine;
-        EXPECT_FALSE(mine.take(records.key()));
+        EXPECT_EQ(mine.take(records.key()), LockTaken::busy);
         RunLock ofOtherRecords;
-        EXPECT_TRUE(ofOtherRecords.take(others.key()));
+        EXPECT_EQ(ofOtherRecords.take(others.key()), LockTaken::taken);
+        EXPECT_EQ(ofOtherRecords.place(), RunLock::Place::global);
     }
     // A thread that ends holding a mutex abandons it, as a killed process does.
-    std::wstring name = runLockName(records.key());
-    UniqueHandle dying(CreateThread(nullptr, 0, takeAndEnd, &name, 0, nullptr));
+    std::wstring key = records.key();
+    UniqueHandle dying(CreateThread(nullptr, 0, takeAndEnd, &key, 0, nullptr));
     ASSERT_EQ(WaitForSingleObject(dying.get(), 30000), WAIT_OBJECT_0);
     RunLock after;
-    EXPECT_TRUE(after.take(records.key()));
+    EXPECT_EQ(after.take(records.key()), LockTaken::taken);
+}
+
+// What a stranger may put under the lock's global name first: an event, a
+// mutex with no owner, one owned by the users. None is taken for the lock:
+// it is refused, by every copy of the program alike, never "held" by two.
+struct SquatterCase {
+    const char* name;
+    HANDLE (*make)(const std::wstring& name);
+};
+
+void PrintTo(const SquatterCase& squatter, std::ostream* out) { *out << squatter.name; }
+
+class SquattedName : public ::testing::TestWithParam<SquatterCase> {};
+
+HANDLE mutexOwnedBy(const std::wstring& name, WELL_KNOWN_SID_TYPE ownerType) {
+    BYTE owner[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof owner;
+    SECURITY_DESCRIPTOR descriptor;
+    EXPECT_TRUE(CreateWellKnownSid(ownerType, nullptr, owner, &size));
+    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorOwner(&descriptor, owner, FALSE);
+    SetSecurityDescriptorDacl(&descriptor, FALSE, nullptr, FALSE);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+    return CreateMutexW(&attributes, FALSE, name.c_str());
+}
+
+TEST_P(SquattedName, IsNoLock) {
+    TestRecordsKey records;
+    const UniqueHandle squatter(GetParam().make(runLockName(records.key())));
+    ASSERT_TRUE(squatter.valid());
+
+    RunLock first;
+    RunLock second;
+    EXPECT_EQ(first.take(records.key()), LockTaken::refused);
+    EXPECT_EQ(second.take(records.key()), LockTaken::refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Squatters, SquattedName,
+    ::testing::Values(
+        SquatterCase{"Event", [](const std::wstring& name) { return CreateEventW(nullptr, TRUE, FALSE, name.c_str()); }},
+        SquatterCase{"MutexWithoutOwner",
+                     [](const std::wstring& name) { return CreateMutexW(nullptr, FALSE, name.c_str()); }},
+        SquatterCase{"MutexOfTheUsers",
+                     [](const std::wstring& name) { return mutexOwnedBy(name, WinBuiltinUsersSid); }}),
+    caseName<SquatterCase>);
+
+// The system calls the lock is made with, answered by the test.
+struct FakeLockSystem {
+    static inline std::vector<std::wstring> mutexNames;
+    static inline bool namespaceCalls = false;
+    static inline bool failMutex = false;
+
+    static HANDLE WINAPI createBoundary(LPCWSTR, ULONG) { return reinterpret_cast<HANDLE>(1); }
+    static BOOL WINAPI addSid(HANDLE*, PSID) { return TRUE; }
+    static HANDLE WINAPI createNamespace(LPSECURITY_ATTRIBUTES, LPVOID, LPCWSTR) { return reinterpret_cast<HANDLE>(2); }
+    static HANDLE WINAPI openNamespace(LPVOID, LPCWSTR) { return nullptr; }
+    static BOOLEAN WINAPI closeNamespace(HANDLE, ULONG) { return TRUE; }
+    static VOID WINAPI deleteBoundary(HANDLE) {}
+
+    static FARPROC WINAPI findEntry(HMODULE module, LPCSTR name) {
+        if (!namespaceCalls) {
+            return GetProcAddress(module, name);
+        }
+        const std::string entry = name;
+        const auto as = [](auto call) { return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(call)); };
+        return entry == "CreateBoundaryDescriptorW"    ? as(createBoundary)
+               : entry == "AddSIDToBoundaryDescriptor" ? as(addSid)
+               : entry == "CreatePrivateNamespaceW"    ? as(createNamespace)
+               : entry == "OpenPrivateNamespaceW"      ? as(openNamespace)
+               : entry == "ClosePrivateNamespace"      ? as(closeNamespace)
+               : entry == "DeleteBoundaryDescriptor"   ? as(deleteBoundary)
+                                                       : nullptr;
+    }
+    // The name asked is noted; the mutex made has none.
+    static HANDLE WINAPI createMutex(LPSECURITY_ATTRIBUTES, BOOL owned, LPCWSTR name) {
+        mutexNames.push_back(name);
+        if (failMutex) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        return CreateMutexW(nullptr, owned, nullptr);
+    }
+};
+
+class LockSystem : public ::testing::Test {
+public:
+    void SetUp() override {
+        FakeLockSystem::mutexNames.clear();
+        FakeLockSystem::namespaceCalls = false;
+        FakeLockSystem::failMutex = false;
+        setRunLockSystem({FakeLockSystem::findEntry, FakeLockSystem::createMutex});
+    }
+    void TearDown() override { setRunLockSystem({}); }
+    TestRecordsKey records;
+};
+
+// Where the system has private namespaces, the lock is made in one, after
+// its prefix; where it has not (Wine), in the global namespace.
+TEST_F(LockSystem, PrivateNamespaceWhereTheSystemHasOne) {
+    FakeLockSystem::namespaceCalls = true;
+    RunLock inNamespace;
+    EXPECT_EQ(inNamespace.take(records.key()), LockTaken::taken);
+    EXPECT_EQ(inNamespace.place(), RunLock::Place::privateNamespace);
+    ASSERT_EQ(FakeLockSystem::mutexNames.size(), 1u);
+    EXPECT_EQ(FakeLockSystem::mutexNames[0], L"patch_quill\\" + runLockName(records.key()).substr(7));
+
+    FakeLockSystem::namespaceCalls = false;
+    RunLock global;
+    EXPECT_EQ(global.take(records.key()), LockTaken::taken);
+    EXPECT_EQ(global.place(), RunLock::Place::global);
+    EXPECT_EQ(FakeLockSystem::mutexNames.back(), runLockName(records.key()));
+}
+
+// A lock that can't be made stops Run with its box, and the start's repair
+// does nothing: nothing in the game folder changes.
+TEST_F(LockSystem, ALockThatCantBeMadeStopsRunAndTheRepair) {
+    FakeLockSystem::failMutex = true;
+    TempFolder install;
+    install.write(L"a.dat", "new a");
+    install.write(L"a.dat~old", "old a");
+    ASSERT_NO_FATAL_FAILURE(leaveStoppedRun(records.key(), install.path(), L"", {{L"a.dat", L"a.dat", L"a.dat~old"}}));
+    const FolderState before = folderStateOf(install.path());
+
+    MessageBoxPresser presser(nullptr);
+    const std::vector<RunRepair> repairs = repairWhenTheGameIsClosed(nullptr, records.key());
+    presser.stop();
+
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_EQ(repairs[0].outcome, RepairOutcome::lockRefused);
+    ASSERT_EQ(presser.seen().size(), 1u);
+    EXPECT_EQ(presser.seen()[0].text, runLockRefusedText);
+    EXPECT_EQ(folderStateOf(install.path()), before);
+    EXPECT_EQ(storedRecords(records.key()).size(), 1u);
+}
+
+class RunWithoutALock : public CopyJobFixture {
+public:
+    void SetUp() override {
+        CopyJobFixture::SetUp();
+        FakeLockSystem::mutexNames.clear();
+        FakeLockSystem::namespaceCalls = false;
+        FakeLockSystem::failMutex = true;
+        setRunLockSystem({FakeLockSystem::findEntry, FakeLockSystem::createMutex});
+    }
+    void TearDown() override {
+        setRunLockSystem({});
+        CopyJobFixture::TearDown();
+    }
+};
+
+TEST_F(RunWithoutALock, ShowsItsBoxAndStartsNothing) {
+    addEntry(L"a.bin", patternBytes(300, 50));
+    install.write(L"a.bin", "old a");
+    const FolderState before = folderStateOf(install.path());
+
+    EXPECT_FALSE(startWith(install.path()));
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, runLockRefusedText);
+    EXPECT_FALSE(session.workerThread.valid());
+    EXPECT_EQ(folderStateOf(install.path()), before);
+    EXPECT_TRUE(storedRecords(records.key()).empty());
 }
 
 }  // namespace
