@@ -58,8 +58,11 @@ UniqueHandle openInFolder(HANDLE folder, std::wstring_view name, ACCESS_MASK acc
     InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
     IO_STATUS_BLOCK io{};
     HANDLE opened = nullptr;
-    status = NtCreateFile(&opened, access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition,
-                          options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    // As CreateFileW asks: synchronous I/O needs the right to wait on the
+    // handle, and every handle of the run reads its file's identity.
+    status = NtCreateFile(&opened, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr,
+                          FILE_ATTRIBUTE_NORMAL, share, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
+                          0);
     return UniqueHandle(status >= 0 ? opened : nullptr);
 }
 
