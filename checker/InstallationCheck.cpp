@@ -88,7 +88,7 @@ void ProgramCheck::checkInstallation(const std::wstring& folder, bool chosenByPu
             continue;  // its error is given with the line
         } else if (!planned.replaces()) {
             add(Severity::note, file.line, quoted(file.destination) + "を新しく作ります");
-        } else if (findAt(planned.paths.destination).isFolder) {
+        } else if (findAt(destinationPathIn(folder, planned.destination)).isFolder) {
             add(severity, file.line,
                 quoted(file.destination) + "はインストール先ではフォルダのため、コピーに失敗します");
         } else {

@@ -57,16 +57,6 @@ private:
 
 }  // namespace
 
-PlannedPaths pathsIn(const std::wstring& folder, const RunFile& file) {
-    PlannedPaths paths;
-    paths.destination = destinationPathIn(folder, file.destination);
-    paths.staged = destinationPathIn(folder, file.staged);
-    if (file.replaces()) {
-        paths.kept = destinationPathIn(folder, file.kept);
-    }
-    return paths;
-}
-
 CopyPlan planCopy(const std::wstring& installFolder, const std::vector<PatchFileEntry>& entries) {
     CopyPlan plan{installFolder, {}, 0};
     NamesInUse names;
@@ -94,7 +84,6 @@ CopyPlan planCopy(const std::wstring& installFolder, const std::vector<PatchFile
         if (planned.keptIsStagedOf != RunFile::noEarlierFile || names.onDisk(key)) {
             planned.kept = freeName(installFolder, planned.destination, keptNameOf, names);
         }
-        planned.paths = pathsIn(installFolder, planned);
         plan.neededBytes += entry.size;
     }
     return plan;

@@ -34,9 +34,6 @@ struct CopyPlan {
 // were listed now, nor by an earlier file of the plan.
 CopyPlan planCopy(const std::wstring& installFolder, const std::vector<PatchFileEntry>& entries);
 
-// The full paths of `file`'s names below `folder`.
-PlannedPaths pathsIn(const std::wstring& folder, const RunFile& file);
-
 // What must hold before the copy writes anything for `file`: no link on the
 // way from the install folder, its folder there (the program makes none),
 // and a destination that can be replaced (not read-only, hidden or system;

@@ -134,8 +134,7 @@ HeldFolders::Result HeldFolders::hold(const std::wstring& installFolder, std::ve
         if (held.outcome != Outcome::held) {
             return held;
         }
-        file.paths.folder = index;
-        file.paths.leafStart = folder.empty() ? 0 : folder.size() + 1;
+        file.place = {index, folder.empty() ? 0 : folder.size() + 1};
     }
     return {};
 }

@@ -40,7 +40,7 @@ public:
     };
 
     // Holds the install folder and the folders of every name of `files`,
-    // and sets where each file's names are (PlannedPaths). A folder
+    // and sets where each file's names are acted on (HeldPlace). A folder
     // that is not there holds nothing: the files named in it are found
     // nowhere.
     Result hold(const std::wstring& installFolder, std::vector<RunFile>& files);
@@ -48,7 +48,7 @@ public:
     // The held folder of `file`'s names; null for a folder that was not
     // there (or before the folders are held).
     HANDLE folderOf(const RunFile& file) const {
-        return file.paths.folder < folders_.size() ? folders_[file.paths.folder].handle.get() : nullptr;
+        return file.place.folder < folders_.size() ? folders_[file.place.folder].handle.get() : nullptr;
     }
 
     // Flushes every held folder with `flush` (FlushFileBuffers): what the

@@ -22,15 +22,14 @@ bool moveTo(HANDLE opened, const RunFile& file, RunName name, RepairSteps& steps
 // Deletes the run's file at `file`'s name `name`; anything else there stays,
 // and is named.
 bool clearName(const RunFile& file, RunName name, const RecordedFile& recorded, RepairSteps& steps) {
-    const std::wstring& path = file.paths.path(name);
     OpenedAtName opened = openAt(file, name, recorded, steps);
     switch (opened.found) {
     case FoundAtName::recorded:
-        return deleteOpened(opened.file) || steps.stopAt(path);
+        return deleteOpened(opened.file) || steps.stopAt(file, name);
     case FoundAtName::held:
-        return steps.stopAt(path);
+        return steps.stopAt(file, name);
     case FoundAtName::other:
-        steps.leave(path);
+        steps.leave(file, name);
         break;
     case FoundAtName::nothing:
         break;
@@ -57,28 +56,27 @@ FoundAtName takeOutPlaced(const RunFile& file, RepairSteps& steps) {
 // whatever the run put in its place goes and it comes back; a new file the
 // run put in place goes; the staged file goes.
 bool restoreFile(const RunFile& file, RepairSteps& steps) {
-    const PlannedPaths& paths = file.paths;
     if (file.replaces()) {
         OpenedAtName kept = openAt(file, RunName::kept, file.keptFile, steps);
         if (kept.found == FoundAtName::held) {
-            return steps.stopAt(paths.kept);
+            return steps.stopAt(file, RunName::kept);
         }
         if (kept.found == FoundAtName::other) {
-            steps.leave(paths.kept);
+            steps.leave(file, RunName::kept);
         } else if (kept.found == FoundAtName::recorded) {
             const FoundAtName left = takeOutPlaced(file, steps);
             if (left != FoundAtName::nothing) {
-                return steps.stopAt(paths.destination, left == FoundAtName::other);
+                return steps.stopAt(file, RunName::destination, left == FoundAtName::other);
             }
             if (!moveTo(kept.file.get(), file, RunName::destination, steps)) {
-                return steps.stopAt(paths.kept);
+                return steps.stopAt(file, RunName::kept);
             }
             steps.changed = true;
         }
     } else if (takeOutPlaced(file, steps) == FoundAtName::held) {
         // Another file there is someone's; one that can't be looked at may
         // still be the run's.
-        return steps.stopAt(paths.destination);
+        return steps.stopAt(file, RunName::destination);
     }
     return clearName(file, RunName::staged, file.stagedFile, steps);
 }
@@ -110,7 +108,7 @@ bool deleteKept(const RunFile& file, RepairSteps& steps) {
 bool holdsNewFile(const std::vector<RunFile>& files, std::size_t index, const RepairSteps& steps) {
     const RunFile& file = files[index];
     for (std::size_t later = index; later < files.size(); ++later) {
-        if (sameFileName(files[later].paths.destination, file.paths.destination) &&
+        if (sameFileName(files[later].destination, file.destination) &&
             openAt(file, RunName::destination, files[later].stagedFile, steps).found == FoundAtName::recorded) {
             return true;
         }
@@ -121,14 +119,13 @@ bool holdsNewFile(const std::vector<RunFile>& files, std::size_t index, const Re
 // Moves file `index`'s staged file into place, the file found there moved
 // aside first, as the commit did.
 bool moveInAgain(const RunFile& file, OpenedAtName& staged, RepairSteps& steps) {
-    const PlannedPaths& paths = file.paths;
     if (file.replaces()) {
         OpenedAtName found = openAt(file, RunName::destination, file.keptFile, steps);
         if (found.found == FoundAtName::held) {
-            return steps.stopAt(paths.destination);
+            return steps.stopAt(file, RunName::destination);
         }
         if (found.found == FoundAtName::recorded && !moveTo(found.file.get(), file, RunName::kept, steps)) {
-            return steps.stopAt(paths.kept);
+            return steps.stopAt(file, RunName::kept);
         }
     }
     const bool moved = moveTo(staged.file.get(), file, RunName::destination, steps);
@@ -136,7 +133,7 @@ bool moveInAgain(const RunFile& file, OpenedAtName& staged, RepairSteps& steps) 
     // delete, which this handle does not share.
     staged.file.reset();
     if (!moved) {
-        return steps.stopAt(paths.destination);
+        return steps.stopAt(file, RunName::destination);
     }
     steps.changed = true;
     return true;
@@ -149,7 +146,6 @@ bool moveInAgain(const RunFile& file, OpenedAtName& staged, RepairSteps& steps) 
 // place; never otherwise, so that no game file is lost.
 bool finishFile(const std::vector<RunFile>& files, std::size_t index, RepairSteps& steps) {
     const RunFile& file = files[index];
-    const PlannedPaths& paths = file.paths;
     if (steps.movesMade) {
         return !file.replaces() || deleteKept(file, steps);
     }
@@ -161,9 +157,9 @@ bool finishFile(const std::vector<RunFile>& files, std::size_t index, RepairStep
         }
         break;
     case FoundAtName::held:
-        return steps.stopAt(paths.staged);
+        return steps.stopAt(file, RunName::staged);
     case FoundAtName::other:
-        steps.leave(paths.staged);
+        steps.leave(file, RunName::staged);
         break;
     case FoundAtName::nothing:
         break;
@@ -172,7 +168,7 @@ bool finishFile(const std::vector<RunFile>& files, std::size_t index, RepairStep
         return true;
     }
     if (!holdsNewFile(files, index, steps)) {
-        return steps.stopAt(paths.destination);
+        return steps.stopAt(file, RunName::destination);
     }
     return deleteKept(file, steps);
 }
@@ -219,9 +215,6 @@ RunRepair repairStoredRun(const std::wstring& recordsKey, StoredRecord& record, 
         return repair;
     }
     RecordedRun& run = record.run;
-    for (RunFile& file : run.files) {
-        file.paths = pathsIn(record.folder, file);
-    }
     HeldFolders folders;
     const HeldFolders::Result held = folders.hold(record.folder, run.files);
     if (held.outcome == HeldFolders::Outcome::link) {
@@ -236,14 +229,15 @@ RunRepair repairStoredRun(const std::wstring& recordsKey, StoredRecord& record, 
     }
     FileMover mover;
     RepairSteps steps{mover, folders};
-    steps.leftAlone = &repair.leftAlone;
+    steps.installFolder = &record.folder;
     // A folder whose volume can't be read finds none of the run's files:
     // whatever is there stays, and is named.
     steps.volume = volumeSerialOf(record.folder).value_or(0);
     const bool done = run.committed ? finishAll(run.files, steps) : restoreAll(run.files, steps);
+    repair.leftAlone = std::move(steps.leftAlone);
     if (!done) {
         repair.outcome = RepairOutcome::failed;
-        repair.blocked = steps.blocked != nullptr ? *steps.blocked : std::wstring();
+        repair.blocked = std::move(steps.blocked);
         repair.blockedByOther = steps.blockedByOther;
     } else if (!removeStoredRecord(recordsKey, record.name)) {
         repair.outcome = RepairOutcome::failed;

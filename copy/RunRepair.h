@@ -16,11 +16,12 @@
 #include "copy/HeldFolders.h"
 #include "copy/OwnFiles.h"
 #include "copy/record_form.h"
+#include "core/PatchFileEntry.h"
 
 // What a repair did, what it left and where it stopped. The start's repair
-// collects the files it left alone; the run's own roll-back and completion,
-// which may run once memory has run out, collect nothing and move files with
-// the room the plan made.
+// names the files it left alone and the one that stopped it; the run's own
+// roll-back and completion, which may run once memory has run out, name
+// nothing and move files with the room the plan made.
 struct RepairSteps {
     FileMover& mover;
     const HeldFolders& folders;             // where every name of the run is acted on
@@ -30,22 +31,28 @@ struct RepairSteps {
     bool movesMade = false;
     std::size_t keptLeftToDelete = SIZE_MAX;  // for tests: a run stopped among its deletions
     bool changed = false;                   // a game file was put back, or a file of the run's taken out of place
-    const std::wstring* blocked = nullptr;  // the first path that could not be moved or deleted
+    // The install folder, for the paths the player is told of; none are
+    // written when null.
+    const std::wstring* installFolder = nullptr;
+    bool stopped = false;                   // a file could not be moved or deleted
+    std::wstring blocked{};                 // the first path that could not be moved or deleted
     bool blockedByOther = false;            // ... because someone else's file is there
-    // Files at the record's names that are not the run's; none collected
-    // when null.
-    std::vector<std::wstring>* leftAlone = nullptr;
+    // Files at the record's names that are not the run's.
+    std::vector<std::wstring> leftAlone{};
 
-    void leave(const std::wstring& path) {
-        if (leftAlone != nullptr) {
-            leftAlone->push_back(path);
+    void leave(const RunFile& file, RunName name) {
+        if (installFolder != nullptr) {
+            leftAlone.push_back(destinationPathIn(*installFolder, file.name(name)));
         }
     }
 
-    bool stopAt(const std::wstring& path, bool byOther = false) {
-        if (blocked == nullptr) {
-            blocked = &path;
+    bool stopAt(const RunFile& file, RunName name, bool byOther = false) {
+        if (!stopped) {
+            stopped = true;
             blockedByOther = byOther;
+            if (installFolder != nullptr) {
+                blocked = destinationPathIn(*installFolder, file.name(name));
+            }
         }
         return false;
     }
@@ -87,7 +94,7 @@ struct RunRepair {
     std::wstring blocked; // the first path that could not be moved or deleted (failed)
     bool blockedByOther = false;  // what is there is someone else's file, in the way of the game's own
     // Files at the record's names that are not the run's: left untouched.
-    std::vector<std::wstring> leftAlone;
+    std::vector<std::wstring> leftAlone{};
 };
 
 // Asked with a stopped run's folder and its game's executable (as its record

@@ -52,22 +52,12 @@ struct RecordedFile {
 // The three names of a planned file.
 enum class RunName { destination, staged, kept };
 
-// Where one planned file's names are. Worked out once, so that putting the
-// folder back needs no memory.
-struct PlannedPaths {
-    // The full paths, as the player's boxes name them.
-    std::wstring destination;
-    std::wstring staged;
-    std::wstring kept;  // empty: the destination is new
-    // Where the run acts on them: the held folder they lie in
-    // (copy/HeldFolders.h), and where their bare names there start in the
-    // names the record holds.
+// Where one planned file's names are acted on: the held folder they lie in
+// (copy/HeldFolders.h), and where their bare names there start in the names
+// the record holds (the three share their folder).
+struct HeldPlace {
     std::size_t folder = 0;
     std::size_t leafStart = 0;
-
-    const std::wstring& path(RunName name) const {
-        return name == RunName::destination ? destination : name == RunName::staged ? staged : kept;
-    }
 };
 
 // One file of a run, in one place: the names its record holds and what it
@@ -87,8 +77,8 @@ struct RunFile {
     RecordedFile stagedFile;
     RecordedFile keptFile;
 
-    // The names below the install folder, once it is known.
-    PlannedPaths paths;
+    // Where its names are acted on, once the run holds its folders.
+    HeldPlace place;
 
     // Known to the run that planned it alone (a run read back from its
     // record has none of these).
@@ -102,10 +92,14 @@ struct RunFile {
     std::size_t keptIsStagedOf = noEarlierFile;
 
     bool replaces() const { return !kept.empty(); }
-    // The bare name of `name` in its held folder.
-    std::wstring_view leaf(RunName name) const {
-        const std::wstring& relative = name == RunName::destination ? destination : name == RunName::staged ? staged : kept;
-        const std::size_t start = paths.leafStart < relative.size() ? paths.leafStart : relative.size();
+    // One of its names, relative to the install folder.
+    const std::wstring& name(RunName which) const {
+        return which == RunName::destination ? destination : which == RunName::staged ? staged : kept;
+    }
+    // The bare name of `which` in its held folder.
+    std::wstring_view leaf(RunName which) const {
+        const std::wstring& relative = name(which);
+        const std::size_t start = place.leafStart < relative.size() ? place.leafStart : relative.size();
         return std::wstring_view(relative.data() + start, relative.size() - start);
     }
     // The same file of a run as its record tells it: names and identities.

@@ -70,7 +70,7 @@ public:
             if (!entry.isCopied()) {
                 continue;
             }
-            const std::wstring& path = transaction.files()[planned].paths.staged;
+            const std::wstring path = install.file(transaction.files()[planned].staged);
             HANDLE staged = transaction.createStaged(planned);
             ASSERT_NE(staged, nullptr) << utf8(path);
             const std::string bytes = readWholeFile(entry.sourcePath);
@@ -473,16 +473,18 @@ TEST(CopyTransactionNames, ADestinationSpelledAnotherWayIsTheFileThere) {
 // staged name; how many were let through.
 struct StagedWriters {
     const CopyTransaction* transaction;
+    std::wstring folder;
     int tried = 0;
     int letThrough = 0;
 
     void tryAll() {
         for (const RunFile& file : transaction->files()) {
-            if (GetFileAttributesW(file.paths.staged.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            const std::wstring staged = folder + L'\\' + file.staged;
+            if (GetFileAttributesW(staged.c_str()) == INVALID_FILE_ATTRIBUTES) {
                 continue;
             }
             ++tried;
-            UniqueHandle writer(CreateFileW(file.paths.staged.c_str(), GENERIC_WRITE,
+            UniqueHandle writer(CreateFileW(staged.c_str(), GENERIC_WRITE,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (writer.valid() || GetLastError() != ERROR_SHARING_VIOLATION) {
@@ -499,7 +501,7 @@ struct StagedWriters {
 TEST_F(CopyTransactionSteps, NoOtherProgramWritesAStagedFileBeforeItIsMoved) {
     CopyTransaction transaction(records.key(), RecordedGame{});
     ASSERT_NO_FATAL_FAILURE(stage(transaction));
-    StagedWriters writers{&transaction};
+    StagedWriters writers{&transaction, install.path()};
     writers.tryAll();
     EXPECT_EQ(writers.tried, 5);
     transaction.setMoveSeam(StagedWriters::beforeMove, &writers);
