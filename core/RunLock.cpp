@@ -1,7 +1,6 @@
 #include "core/RunLock.h"
 
-#include <aclapi.h>
-
+#include "core/AdministratorsOnly.h"
 #include "core/DllDefence.h"
 
 namespace {
@@ -37,47 +36,6 @@ struct NamespaceCalls {
         deleteBoundary = callAs<DeleteBoundary>(entry("DeleteBoundaryDescriptor"));
         return createBoundary != nullptr && addSid != nullptr && create != nullptr && open != nullptr &&
                close != nullptr && deleteBoundary != nullptr;
-    }
-};
-
-// A descriptor that lets Administrators and SYSTEM alone at an object, and
-// names Administrators as its owner.
-struct AdministratorsOnly {
-    BYTE administrators[SECURITY_MAX_SID_SIZE];
-    BYTE system[SECURITY_MAX_SID_SIZE];
-    BYTE acl[2 * (sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE) + sizeof(ACL)];
-    SECURITY_DESCRIPTOR descriptor;
-    SECURITY_ATTRIBUTES attributes;
-
-    bool make() {
-        DWORD size = sizeof administrators;
-        DWORD systemSize = sizeof system;
-        auto* list = reinterpret_cast<PACL>(acl);
-        if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size) ||
-            !CreateWellKnownSid(WinLocalSystemSid, nullptr, system, &systemSize) ||
-            !InitializeAcl(list, sizeof acl, ACL_REVISION) ||
-            !AddAccessAllowedAce(list, ACL_REVISION, GENERIC_ALL, administrators) ||
-            !AddAccessAllowedAce(list, ACL_REVISION, GENERIC_ALL, system) ||
-            !InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
-            !SetSecurityDescriptorOwner(&descriptor, administrators, FALSE) ||
-            !SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE)) {
-            return false;
-        }
-        attributes = {sizeof attributes, &descriptor, FALSE};
-        return true;
-    }
-
-    // Whether `object`'s owner is Administrators or SYSTEM.
-    bool ownsObject(HANDLE object) {
-        PSID owner = nullptr;
-        PSECURITY_DESCRIPTOR found = nullptr;
-        if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                            &found) != ERROR_SUCCESS) {
-            return false;
-        }
-        const bool ours = owner != nullptr && (EqualSid(owner, administrators) || EqualSid(owner, system));
-        LocalFree(found);
-        return ours;
     }
 };
 
@@ -151,7 +109,7 @@ bool RunLock::open(const std::wstring& recordsKey) {
     // One that was there already is the lock only when an administrator made
     // it: anyone can make a mutex under a global name.
     const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-    if (mutex_.valid() && existed && !only.ownsObject(mutex_.get())) {
+    if (mutex_.valid() && existed && !only.owns(mutex_.get(), SE_KERNEL_OBJECT)) {
         mutex_.reset();
     }
     return mutex_.valid();
