@@ -699,9 +699,8 @@ TEST_F(AllOrNothing, KilledInATypedFolderIsPutBackAtTheNextStartAndRunPatchesIt)
     ASSERT_NE(dialog, nullptr);
     typeFolder(dialog);
     pressButton(dialog, IDC_RUN);
-    ASSERT_TRUE(waitUntil([&] { return finished(dialog); }, 60000));
-    pressButton(dialog, IDC_RUN);
-    expectExitCode(next, 1);
+    // "完了" pressed once it is there: the prompt changes before the button.
+    expectCopyEndsWithOne(next, dialog, {}, 60000);
     EXPECT_EQ(differences(patched(before, layout), filesUnder(typed)), "");
     EXPECT_EQ(differences(registered, filesUnder(gameFolder)), "");
 }
