@@ -9,6 +9,7 @@
 
 #include "copy/CopyJob.h"
 #include "copy/RepairBox.h"
+#include "copy/RunRecord.h"
 #include "copy/CopyPlan.h"
 #include "copy/StartChecks.h"
 #include "core/FileProbe.h"
@@ -47,6 +48,12 @@ bool repairStoppedRunHere(PatchSession& session) {
     }
     if (taken == LockTaken::refused) {
         showRefusal(session.dialog, runLockRefusedText);
+        return false;
+    }
+    // A records key the program may not write, or someone else's, would
+    // fail the record once the worker begins: told now, in words of its own.
+    if (const std::optional<std::wstring> refusal = recordsKeyRefusal(session.runRecords)) {
+        showRefusal(session.dialog, *refusal);
         return false;
     }
     const std::vector<RunRepair> repairs =

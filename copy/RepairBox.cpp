@@ -2,6 +2,7 @@
 
 #include "core/RunLock.h"
 
+#include "copy/RunRecord.h"
 #include "copy/StartChecks.h"
 #include "copy/copy_rules.h"
 
@@ -64,6 +65,9 @@ void showRepairBox(HWND owner, const RunRepair& repair) {
     case RepairOutcome::lockRefused:
         show(owner, runLockRefusedText, L"error");
         break;
+    case RepairOutcome::foreignRecords:
+        show(owner, foreignRecordsKeyText(repair.place), L"error");
+        break;
     case RepairOutcome::postponed:
     case RepairOutcome::busy:
     case RepairOutcome::folderMissing:
@@ -103,8 +107,7 @@ bool playerForgetsFolder(const std::wstring& folder, void* owner) {
 std::vector<RunRepair> repairWhenTheGameIsClosed(HWND owner, const std::wstring& recordsKey,
                                                  const std::wstring* onlyFolder) {
     const RepairGate gate{gameClosedIn, playerForgetsFolder, owner};
-    std::vector<RunRepair> repairs = onlyFolder != nullptr ? repairStoppedRunsIn(recordsKey, *onlyFolder, gate)
-                                                           : repairStoppedRuns(recordsKey, gate);
+    std::vector<RunRepair> repairs = repairStoppedRuns(recordsKey, gate, onlyFolder);
     showRepairBoxes(owner, repairs);
     return repairs;
 }

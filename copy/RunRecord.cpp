@@ -1,8 +1,10 @@
 #include "copy/RunRecord.h"
 
 #include <iterator>
+#include <optional>
 #include <utility>
 
+#include "core/AdministratorsOnly.h"
 #include "core/GameRegistryView.h"
 #include "core/decimal_text.h"
 
@@ -24,13 +26,7 @@ constexpr unsigned mostRecords = 1000;
 
 constexpr REGSAM recordsAccess = KEY_CREATE_SUB_KEY | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | DELETE;
 
-RegistryKey openKey(const std::wstring& path, REGSAM access) {
-    RegistryKey key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, access | gameKeyView, key.receive()) != ERROR_SUCCESS) {
-        key.reset();
-    }
-    return key;
-}
+decltype(&RegCreateKeyExW) createRecordsKey = RegCreateKeyExW;
 
 // A numbered value's name, `prefix` and the decimal digits of `number`,
 // written into `name`. Allocates nothing.
@@ -42,29 +38,6 @@ const wchar_t* pieceName(const wchar_t* prefix, unsigned number, PieceName& name
     }
     *writeWideDecimal(number, at) = L'\0';
     return name;
-}
-
-// The plan's names as REG_MULTI_SZ values: whole files, each value at most
-// namesPieceLength code units unless one file's names alone are longer.
-std::vector<std::wstring> namePieces(const std::vector<std::wstring>& names) {
-    std::vector<std::wstring> pieces;
-    std::wstring piece;
-    for (std::size_t file = 0; file < names.size(); file += 3) {
-        std::wstring three;
-        for (std::size_t at = file; at < file + 3; ++at) {
-            three += names[at];
-            three += L'\0';
-        }
-        if (!piece.empty() && piece.size() + three.size() + 1 > namesPieceLength) {
-            pieces.push_back(piece + L'\0');
-            piece.clear();
-        }
-        piece += three;
-    }
-    if (!piece.empty()) {
-        pieces.push_back(piece + L'\0');
-    }
-    return pieces;
 }
 
 std::size_t textBytes(const std::wstring& text) { return (text.size() + 1) * sizeof(wchar_t); }
@@ -106,26 +79,6 @@ bool readNumber(HKEY key, const wchar_t* name, DWORD& number) {
            type == REG_DWORD && size == sizeof number;
 }
 
-// The strings of a REG_MULTI_SZ value as the record writes it: each ended
-// by a NUL, none empty, one more NUL at the end.
-bool addStrings(const std::wstring& text, std::vector<std::wstring>& strings) {
-    if (text.size() < 2 || text[text.size() - 1] != L'\0' || text[text.size() - 2] != L'\0') {
-        return false;
-    }
-    std::size_t start = 0;
-    while (start + 1 < text.size()) {
-        const std::size_t end = text.find(L'\0', start);
-        if (end == start) {
-            return false;
-        }
-        strings.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return true;
-}
-
-std::wstring below(const std::wstring& recordsKey, const std::wstring& name) { return recordsKey + L'\\' + name; }
-
 // The parts of the record at `key`, when it holds exactly what the copy
 // writes; `folder` is read first, by the caller.
 bool readParts(HKEY key, RecordParts& parts, RecordedGame& game) {
@@ -143,7 +96,7 @@ bool readParts(HKEY key, RecordParts& parts, RecordedGame& game) {
     std::wstring names;
     for (unsigned number = 0; readValue(key, pieceName(namesPrefix, number, name), REG_MULTI_SZ, names);
          ++number, ++values) {
-        if (!addStrings(names, parts.names)) {
+        if (!addRecordedNames(names, parts.names)) {
             return false;
         }
     }
@@ -168,11 +121,11 @@ bool readParts(HKEY key, RecordParts& parts, RecordedGame& game) {
            found == values;
 }
 
-StoredRecord readStoredRecord(const std::wstring& recordsKey, const std::wstring& name) {
+StoredRecord readStoredRecord(HKEY records, const std::wstring& name) {
     StoredRecord run;
     run.name = name;
-    const RegistryKey key = openKey(below(recordsKey, name), KEY_QUERY_VALUE);
-    if (!key.valid()) {
+    RegistryKey key;
+    if (RegOpenKeyExW(records, name.c_str(), 0, KEY_QUERY_VALUE | gameKeyView, key.receive()) != ERROR_SUCCESS) {
         return run;
     }
     if (!readText(key.get(), folderValue, run.folder)) {
@@ -200,10 +153,8 @@ bool RunRecord::create(const std::wstring& recordsKey, const std::wstring& folde
                        const RecordedGame& game, const std::vector<RunFile>& files) {
     // Composed before the record exists: memory running out here must not
     // leave a record cut short.
-    const std::vector<std::wstring> pieces = namePieces(recordedNames(files));
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, recordsKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        recordsAccess | gameKeyView, nullptr, records_.receive(), nullptr) != ERROR_SUCCESS) {
-        records_.reset();
+    const std::vector<std::wstring> pieces = recordedNamePieces(files, namesPieceLength);
+    if (openRecordsKey(recordsKey, RecordsKeyUse::write, records_) != RecordsKeyState::ours) {
         return false;
     }
     // Never into a record that exists: it belongs to a run not yet repaired.
@@ -279,10 +230,66 @@ bool RunRecord::remove() {
     return (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) && RegFlushKey(records_.get()) == ERROR_SUCCESS;
 }
 
+RecordsKeyState openRecordsKey(const std::wstring& recordsKey, RecordsKeyUse use, RegistryKey& key) {
+    const bool writing = use == RecordsKeyUse::write;
+    const LONG status =
+        writing ? createRecordsKey(HKEY_LOCAL_MACHINE, recordsKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                   recordsAccess | READ_CONTROL | WRITE_DAC | WRITE_OWNER | gameKeyView, nullptr,
+                                   key.receive(), nullptr)
+                : RegOpenKeyExW(HKEY_LOCAL_MACHINE, recordsKey.c_str(), 0, recordsAccess | READ_CONTROL | gameKeyView,
+                                key.receive());
+    if (status != ERROR_SUCCESS) {
+        key.reset();
+        return status == ERROR_FILE_NOT_FOUND ? RecordsKeyState::missing
+               : status == ERROR_ACCESS_DENIED ? RecordsKeyState::denied
+                                               : RecordsKeyState::failed;
+    }
+    AdministratorsOnly only;
+    RecordsKeyState state = RecordsKeyState::ours;
+    if (!only.make(CONTAINER_INHERIT_ACE)) {
+        state = RecordsKeyState::failed;
+    } else if (!only.owns(key.get(), SE_REGISTRY_KEY)) {
+        state = RecordsKeyState::foreign;
+    } else if (writing && RegSetKeySecurity(key.get(),
+                                            OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                                PROTECTED_DACL_SECURITY_INFORMATION,
+                                            &only.descriptor) != ERROR_SUCCESS) {
+        // Set on the key made or found alike: Wine ignores the descriptor
+        // handed to RegCreateKeyExW, and a key an earlier program made has
+        // the default one, which lets every user read the record.
+        state = RecordsKeyState::failed;
+    }
+    if (state != RecordsKeyState::ours) {
+        key.reset();
+    }
+    return state;
+}
+
+void setRecordsKeyCreation(decltype(&RegCreateKeyExW) create) {
+    createRecordsKey = create != nullptr ? create : RegCreateKeyExW;
+}
+
+std::optional<std::wstring> recordsKeyRefusal(const std::wstring& recordsKey) {
+    RegistryKey key;
+    switch (openRecordsKey(recordsKey, RecordsKeyUse::write, key)) {
+    case RecordsKeyState::denied:
+        return std::wstring(recordsKeyDeniedText);
+    case RecordsKeyState::foreign:
+        return foreignRecordsKeyText(recordsKey);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::wstring foreignRecordsKeyText(const std::wstring& recordsKey) {
+    return L"レジストリの「HKEY_LOCAL_MACHINE\\" + recordsKey +
+           L"」は管理者のものではないため、使えません。パッチを当てる前に、管理者に相談してください。";
+}
+
 std::vector<StoredRecord> storedRecords(const std::wstring& recordsKey) {
     std::vector<StoredRecord> runs;
-    const RegistryKey records = openKey(recordsKey, KEY_ENUMERATE_SUB_KEYS);
-    if (!records.valid()) {
+    RegistryKey records;
+    if (openRecordsKey(recordsKey, RecordsKeyUse::read, records) != RecordsKeyState::ours) {
         return runs;
     }
     wchar_t name[256];
@@ -291,14 +298,14 @@ std::vector<StoredRecord> storedRecords(const std::wstring& recordsKey) {
         if (RegEnumKeyExW(records.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
             break;
         }
-        runs.push_back(readStoredRecord(recordsKey, name));
+        runs.push_back(readStoredRecord(records.get(), name));
     }
     return runs;
 }
 
 bool removeStoredRecord(const std::wstring& recordsKey, const std::wstring& name) {
-    const RegistryKey records = openKey(recordsKey, recordsAccess);
-    if (!records.valid()) {
+    RegistryKey records;
+    if (openRecordsKey(recordsKey, RecordsKeyUse::read, records) != RecordsKeyState::ours) {
         return false;
     }
     const LONG status = RegDeleteKeyExW(records.get(), name.c_str(), gameKeyView, 0);
@@ -309,5 +316,5 @@ bool removeStoredRecord(const std::wstring& recordsKey, const std::wstring& name
 }
 
 std::wstring storedRecordPlace(const std::wstring& recordsKey, const std::wstring& name) {
-    return L"HKEY_LOCAL_MACHINE\\" + below(recordsKey, name);
+    return L"HKEY_LOCAL_MACHINE\\" + recordsKey + L'\\' + name;
 }

@@ -1,8 +1,10 @@
 // Where a copy keeps its record (copy/record_form.h: the plan and the
 // identities) while it changes anything: a key of the program's own below
-// HKEY_LOCAL_MACHINE, in the game key's view, where only an administrator
-// writes. Nothing a player or a stranger can write is ever followed: the
-// game folder may be writable by every user.
+// HKEY_LOCAL_MACHINE, in the game key's view, owned by Administrators and
+// open to Administrators and SYSTEM alone (the record names the player's
+// folders and files). Nothing a player or a stranger can write is ever
+// followed: the game folder may be writable by every user, and a records
+// key someone else owns is neither read nor written.
 //
 // Under the records key, one subkey per run ("1", "2", ...) holds typed
 // values. Written once, when the record is made, in this order:
@@ -31,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,35 @@ private:
 inline constexpr std::size_t namesPieceLength = 8192;
 inline constexpr std::size_t identitiesPieceSize = 2048 * identityRecordSize;
 
+// What the records key is to the program.
+enum class RecordsKeyState {
+    ours,     // owned by Administrators or SYSTEM (and, opened to write, given the administrators-only descriptor)
+    missing,  // not there (opened to read)
+    foreign,  // owned by anyone else: never used
+    denied,   // the program may not open it as it needs (it runs without an administrator's rights)
+    failed,   // can't be opened, or its security can't be read or set
+};
+enum class RecordsKeyUse {
+    read,   // to read and delete records
+    write,  // to write records: made when missing, and given the administrators-only descriptor
+};
+// `key` is open (with the rights to read, write and delete records) only
+// when it is ours.
+RecordsKeyState openRecordsKey(const std::wstring& recordsKey, RecordsKeyUse use, RegistryKey& key);
+
+// Run's box before anything changes, when the records key can't be made or
+// written as the program's own: the program runs without an
+// administrator's rights, or the key is someone else's. nullopt otherwise
+// (any other failure fails the record's writing, still before any change).
+std::optional<std::wstring> recordsKeyRefusal(const std::wstring& recordsKey);
+inline constexpr wchar_t recordsKeyDeniedText[] =
+    L"このパッチを当てるには管理者の権限が必要です。管理者として実行してください。";
+std::wstring foreignRecordsKeyText(const std::wstring& recordsKey);
+
+// Makes the records key through `create` (nullptr: RegCreateKeyExW). For
+// tests only: a key the program may not make (access denied).
+void setRecordsKeyCreation(decltype(&RegCreateKeyExW) create);
+
 // One record found under the records key.
 struct StoredRecord {
     std::wstring name;    // its subkey
@@ -102,7 +134,8 @@ struct StoredRecord {
     RecordedRun run;      // as read, when followed
 };
 
-// Every record under `recordsKey`, in the order of their subkeys' names.
+// Every record under `recordsKey`, in the order of their subkeys' names;
+// none when the key is missing or not the program's.
 std::vector<StoredRecord> storedRecords(const std::wstring& recordsKey);
 
 // Deletes one record found by storedRecords.

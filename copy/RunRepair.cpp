@@ -252,38 +252,33 @@ RunRepair repairStoredRun(const std::wstring& recordsKey, StoredRecord& record, 
     return repair;
 }
 
-// What every repair of `recordsKey` gives when its lock is not taken:
-// another copy of the program holds it, or it can't be made as ours.
-std::vector<RunRepair> lockNotTaken(LockTaken taken) {
+// The one outcome of a repair that can't begin: its lock is not taken
+// (another copy of the program holds it, or it can't be made as ours), or
+// its records key is someone else's.
+std::vector<RunRepair> notBegun(RepairOutcome outcome, const std::wstring& recordsKey) {
     std::vector<RunRepair> notTaken(1);
-    notTaken[0].outcome = taken == LockTaken::busy ? RepairOutcome::busy : RepairOutcome::lockRefused;
+    notTaken[0].outcome = outcome;
+    notTaken[0].place = recordsKey;
     return notTaken;
 }
 
 }  // namespace
 
-std::vector<RunRepair> repairStoppedRuns(const std::wstring& recordsKey, RepairGate gate) {
+std::vector<RunRepair> repairStoppedRuns(const std::wstring& recordsKey, RepairGate gate,
+                                         const std::wstring* onlyFolder) {
     RunLock lock;
     if (const LockTaken taken = lock.take(recordsKey); taken != LockTaken::taken) {
-        return lockNotTaken(taken);
+        return notBegun(taken == LockTaken::busy ? RepairOutcome::busy : RepairOutcome::lockRefused, recordsKey);
+    }
+    RegistryKey records;
+    if (openRecordsKey(recordsKey, RecordsKeyUse::read, records) == RecordsKeyState::foreign) {
+        return notBegun(RepairOutcome::foreignRecords, recordsKey);
     }
     std::vector<RunRepair> repairs;
+    const std::wstring folder = onlyFolder != nullptr ? resolvedPathOf(*onlyFolder) : std::wstring();
     for (StoredRecord& record : storedRecords(recordsKey)) {
-        repairs.push_back(repairStoredRun(recordsKey, record, gate));
-    }
-    return repairs;
-}
-
-std::vector<RunRepair> repairStoppedRunsIn(const std::wstring& recordsKey, const std::wstring& installFolder,
-                                           RepairGate gate) {
-    RunLock lock;
-    if (const LockTaken taken = lock.take(recordsKey); taken != LockTaken::taken) {
-        return lockNotTaken(taken);
-    }
-    std::vector<RunRepair> repairs;
-    const std::wstring folder = resolvedPathOf(installFolder);
-    for (StoredRecord& record : storedRecords(recordsKey)) {
-        if (!record.folder.empty() && sameFileName(resolvedPathOf(record.folder), folder)) {
+        if (onlyFolder == nullptr ||
+            (!record.folder.empty() && sameFileName(resolvedPathOf(record.folder), folder))) {
             repairs.push_back(repairStoredRun(recordsKey, record, gate));
         }
     }

@@ -80,6 +80,7 @@ enum class RepairOutcome {
     postponed,    // the gate said not now (the game runs there): nothing done, the record stays
     busy,         // another copy of the program runs or repairs (another session): nothing done
     lockRefused,  // the run lock can't be made as the program's (core/RunLock.h): nothing done
+    foreignRecords,  // the records key is someone else's (copy/RunRecord.h): nothing done
     // Its folder is not there (renamed, or on a drive not plugged in): the
     // record stays, to be followed once the folder is back.
     folderMissing,
@@ -89,7 +90,7 @@ enum class RepairOutcome {
 struct RunRepair {
     RepairOutcome outcome = RepairOutcome::none;
     std::wstring folder;  // the install folder the run used
-    std::wstring place;   // where the record is (for a record left as it is)
+    std::wstring place;   // where the record is (for a record left as it is); the records key (foreignRecords)
     std::wstring link;    // the link found, as the record names it (throughLink)
     std::wstring blocked; // the first path that could not be moved or deleted (failed)
     bool blockedByOther = false;  // what is there is someone else's file, in the way of the game's own
@@ -108,11 +109,8 @@ struct RepairGate {
     void* context = nullptr;
 };
 
-// Repairs every stopped run recorded under `recordsKey`, whatever folder it
-// used; one outcome for each record found.
-std::vector<RunRepair> repairStoppedRuns(const std::wstring& recordsKey, RepairGate gate = {});
-
-// Repairs the stopped runs recorded for `installFolder` (the same folder
-// however its text is spelled); none when there are none.
-std::vector<RunRepair> repairStoppedRunsIn(const std::wstring& recordsKey, const std::wstring& installFolder,
-                                           RepairGate gate = {});
+// Repairs the stopped runs recorded under `recordsKey`: every one, whatever
+// folder it used, or only those of `onlyFolder` (the same folder however its
+// text is spelled); one outcome for each record repaired.
+std::vector<RunRepair> repairStoppedRuns(const std::wstring& recordsKey, RepairGate gate = {},
+                                         const std::wstring* onlyFolder = nullptr);

@@ -182,15 +182,40 @@ std::wstring keptNameOf(const std::wstring& destination, unsigned attempt) {
     return numbered(destination, keptMark, attempt);
 }
 
-std::vector<std::wstring> recordedNames(const std::vector<RunFile>& files) {
-    std::vector<std::wstring> names;
-    names.reserve(3 * files.size());
-    for (const RunFile& entry : files) {
-        names.push_back(entry.destination);
-        names.push_back(entry.staged);
-        names.push_back(entry.replaces() ? entry.kept : std::wstring(newFileMark));
+std::vector<std::wstring> recordedNamePieces(const std::vector<RunFile>& files, std::size_t pieceLength) {
+    std::vector<std::wstring> pieces;
+    for (const RunFile& file : files) {
+        const std::wstring_view names[] = {file.destination, file.staged,
+                                           file.replaces() ? std::wstring_view(file.kept) : newFileMark};
+        const std::size_t length = names[0].size() + names[1].size() + names[2].size() + 3;
+        if (pieces.empty() || pieces.back().size() + length + 1 > pieceLength) {
+            pieces.emplace_back();
+        }
+        for (const std::wstring_view name : names) {
+            pieces.back().append(name);
+            pieces.back() += L'\0';
+        }
     }
-    return names;
+    for (std::wstring& piece : pieces) {
+        piece += L'\0';
+    }
+    return pieces;
+}
+
+bool addRecordedNames(const std::wstring& piece, std::vector<std::wstring>& names) {
+    if (piece.size() < 2 || piece[piece.size() - 1] != L'\0' || piece[piece.size() - 2] != L'\0') {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start + 1 < piece.size()) {
+        const std::size_t end = piece.find(L'\0', start);
+        if (end == start) {
+            return false;
+        }
+        names.push_back(piece.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
 }
 
 void writeIdentityRecord(IdentityRole role, std::size_t file, const FileIdentity& identity, IdentityRecord& record) {

@@ -126,8 +126,14 @@ std::wstring keptNameOf(const std::wstring& destination, unsigned attempt);
 // holds it.
 inline constexpr wchar_t newFileMark[] = L"*";
 
-// The plan's names, three for each planned file, as the record keeps them.
-std::vector<std::wstring> recordedNames(const std::vector<RunFile>& files);
+// The plan's names, three for each planned file, as the record keeps them:
+// pieces of NUL-ended names, each piece ended by one more NUL (a registry
+// REG_MULTI_SZ), holding whole files, and at most `pieceLength` code units
+// unless one file's names alone are longer; none for no file.
+std::vector<std::wstring> recordedNamePieces(const std::vector<RunFile>& files, std::size_t pieceLength);
+// Adds the names of one such piece to `names`; false when it is not one
+// (an empty name, or the NULs missing).
+bool addRecordedNames(const std::wstring& piece, std::vector<std::wstring>& names);
 
 inline constexpr std::size_t identityRecordSize = 32;
 using IdentityRecord = unsigned char[identityRecordSize];

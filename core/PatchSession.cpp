@@ -1,6 +1,10 @@
 #include "core/PatchSession.h"
 
-PatchSession patchSession;
+// Zero until its constructor runs. With a section for each datum
+// (-fdata-sections), mingw's GCC puts even a zero-initialised object in a
+// .data$ section whose bytes are in the file; in .bss it costs the shipped
+// file nothing (the program has a size limit).
+__attribute__((section(".bss"))) PatchSession patchSession;
 
 void PatchSession::requestCancel() {
     CriticalSectionLock held(lock);

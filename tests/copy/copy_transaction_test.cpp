@@ -859,7 +859,7 @@ TEST(RecordRepairFolder, JournalFileInTheFolderIsNeverFollowed) {
     const FolderState before = folderStateOf(install.path());
 
     EXPECT_TRUE(repairStoppedRuns(records.key()).empty());
-    EXPECT_TRUE(repairStoppedRunsIn(records.key(), install.path()).empty());
+    EXPECT_TRUE(repairStoppedRuns(records.key(), {}, &install.path()).empty());
 
     EXPECT_EQ(folderStateOf(install.path()), before);
 }
@@ -894,7 +894,7 @@ TEST(RecordRepairFolder, RecordsOfOneFolderAreFoundBySpellingsOfIt) {
     std::wstring spelled = install.path() + L"\\";
     CharLowerBuffW(spelled.data(), static_cast<DWORD>(spelled.size()));
 
-    const std::vector<RunRepair> repairs = repairStoppedRunsIn(records.key(), spelled);
+    const std::vector<RunRepair> repairs = repairStoppedRuns(records.key(), {}, &spelled);
 
     ASSERT_EQ(repairs.size(), 1u);
     EXPECT_EQ(repairs[0].outcome, RepairOutcome::restored);

@@ -48,7 +48,9 @@ RecordedRun withIdentities() {
 // identities it holds.
 RecordParts partsOf(const RecordedRun& run) {
     RecordParts parts;
-    parts.names = recordedNames(run.files);
+    for (const std::wstring& piece : recordedNamePieces(run.files, 8192)) {
+        EXPECT_TRUE(addRecordedNames(piece, parts.names));
+    }
     parts.fileCount = run.files.size();
     parts.volume = volume;
     addMoveIdentities(run.files, parts.identities);
@@ -77,11 +79,38 @@ TEST(RecordParts, ReadBackWhatTheCopyWrites) {
     }
 }
 
-// A new destination's kept name is the mark no file name holds.
-TEST(RecordParts, NamesAreThreeAPlannedFile) {
-    EXPECT_EQ(recordedNames(written.files),
-              (std::vector<std::wstring>{L"a.dat", L"a.dat~new", L"a.dat~old", L"data\\表.dat", L"data\\表.dat~new2",
-                                         newFileMark, L"data\\b c.dat", L"data\\b c.dat~new", L"data\\b c.dat~old3"}));
+// Three names a planned file, a new destination's kept name the mark no
+// file name holds; a piece holds whole files, as many as its length allows.
+TEST(RecordParts, NamesAreThreeAPlannedFileInPiecesOfWholeFiles) {
+    using namespace std::string_literals;
+    const std::wstring first = L"a.dat\0a.dat~new\0a.dat~old\0"s;
+    const std::wstring second = L"data\\表.dat\0data\\表.dat~new2\0*\0"s;
+    const std::wstring third = L"data\\b c.dat\0data\\b c.dat~new\0data\\b c.dat~old3\0"s;
+    const struct {
+        std::size_t pieceLength;
+        std::vector<std::wstring> pieces;
+    } cases[] = {
+        {8192, {first + second + third + L'\0'}},
+        {first.size() + second.size() + 1, {first + second + L'\0', third + L'\0'}},
+        {first.size() + second.size(), {first + L'\0', second + L'\0', third + L'\0'}},
+        {1, {first + L'\0', second + L'\0', third + L'\0'}},  // a file longer than a piece stands alone
+    };
+    for (const auto& [pieceLength, pieces] : cases) {
+        EXPECT_EQ(recordedNamePieces(written.files, pieceLength), pieces) << pieceLength;
+    }
+    EXPECT_TRUE(recordedNamePieces({}, 8192).empty());
+}
+
+// Only what the copy writes: NUL-ended names, none empty, one more NUL.
+TEST(RecordParts, APieceOfNamesReadsBackOnlyAsWritten) {
+    using namespace std::string_literals;
+    std::vector<std::wstring> names;
+    EXPECT_TRUE(addRecordedNames(L"a\0b\0\0"s, names));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"a", L"b"}));
+    for (const std::wstring& refused : {L""s, L"\0"s, L"a"s, L"a\0"s, L"a\0\0\0"s, L"\0\0"s, L"a\0b"s}) {
+        std::vector<std::wstring> none;
+        EXPECT_FALSE(addRecordedNames(refused, none)) << refused.size();
+    }
 }
 
 // As the run writes them: a "made" record for each staged file as it is
