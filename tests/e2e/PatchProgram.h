@@ -47,10 +47,19 @@ protected:
         return dialog;
     }
 
+    // The box once it can be read: a box found while it is still being made
+    // has no text control yet, or its thread answers nothing yet.
     MessageBoxView waitForMessageBox(const ProgramRun& run) {
         HWND box = waitForDialog(run.processId(), DialogKind::messageBox);
         EXPECT_NE(box, nullptr) << "no message box";
-        return box != nullptr ? readMessageBox(box) : MessageBoxView{};
+        MessageBoxView view;
+        if (box != nullptr) {
+            waitUntil([&] {
+                view = readMessageBox(box);
+                return view.text != L"<no control>" && view.text != L"<no answer>" && view.caption != L"<no answer>";
+            });
+        }
+        return view;
     }
 
     // Presses Run in the dialog once it opens, and reads the box the program
