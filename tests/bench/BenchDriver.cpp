@@ -1,7 +1,7 @@
 // Measures the patch program's copy against its floor (CopyFloor.cpp), side by
 // side: scripts/bench runs it, and a quick run of it is a ctest smoke test.
 //
-//   bench_driver.exe PROGRAM FLOOR WORK_FOLDER [--quick] [--rounds N]
+//   bench_driver.exe PROGRAM FLOOR WORK_FOLDER [--quick] [--rounds N] [--case big|1000|10000]...
 //
 // PROGRAM is the patch program, FLOOR the floor; paths of the build host
 // ("/...") are taken as Wine's drive Z:. In WORK_FOLDER (made anew) each case
@@ -22,10 +22,11 @@
 // time). The five take turns, each first in its own rounds, after one
 // uncounted warm-up run of each.
 //
-// Cases: one 256 MiB file, and 1,000 files of 4 KB (--quick: 1 MiB and 20
-// files, one round). Prints each run, then per case the medians of each and
-// the ratios the copy is judged by. Exit code 0 when every run copied every
-// file; no figure is judged.
+// Cases: one 256 MiB file, 1,000 files of 4 KB and 10,000 files of 4 KB
+// (--case picks some of them; --quick: 1 MiB and 20 files, one round).
+// Prints each run, then per case the medians of each, and the ratios the
+// copy is judged by beside their goals. Exit code 0 when every run copied
+// every file; no figure is judged.
 #include <windows.h>
 
 #include <psapi.h>
@@ -131,8 +132,15 @@ struct Case {
     std::size_t count;
     std::size_t size;
     std::wstring folder;  // WORK\<key>
+    // The goals of the program / durable copy and the program with table /
+    // the larger of durable copy and hash.
+    std::wstring goals;
     std::vector<std::wstring> fileNames;
 };
+
+// Every goal of a case of many small files, and its peak.
+constexpr wchar_t smallFileGoals[] = L"≤ 2.5 / ≤ 2.5";
+constexpr double peakGoalMiB = 12;
 
 std::wstring gameFolderOf(const Case& c) { return c.folder + L"\\game"; }
 
@@ -175,7 +183,7 @@ bool preparePatch(Case& c, const std::wstring& program, const std::wstring& floo
     std::wstring list = gameFolderOf(c) + L"\n";
     for (std::size_t i = 0; i < c.count; ++i) {
         wchar_t name[32];
-        std::swprintf(name, 32, L"f%04u.dat", static_cast<unsigned>(i));
+        std::swprintf(name, 32, L"f%05u.dat", static_cast<unsigned>(i));
         c.fileNames.push_back(name);
         settings += "ファイル," + utf8FromUtf16(name) + "\r\n";
         list += patch + L"\\" + name + L"\t" + gameFolderOf(c) + L"\\" + name + L"\n";
@@ -429,19 +437,38 @@ void printTables(const std::vector<Case>& cases, const std::vector<Result>& resu
         print(line);
     }
     print(L"");
-    print(L"| case | program / durable copy | with table / larger of durable copy and hash | program / floor | "
-          L"with table / without |");
-    print(L"|---|---|---|---|---|");
+    print(L"| case | program / durable copy | with table / larger of durable copy and hash | goals | "
+          L"peak private (goal ≤ 12 MiB) | program / floor | with table / without |");
+    print(L"|---|---|---|---|---|---|---|");
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Result& r = results[i];
         const double program = median(r.copySeconds[theProgram]);
         const double tabled = median(r.copySeconds[theProgramWithTable]);
         const double durable = median(r.seconds[theSystemCopy]);
         const double hash = median(r.seconds[theHash]);
+        const std::uint64_t peak = std::max(r.peak[theProgram], r.peak[theProgramWithTable]);
         print(L"| " + cases[i].name + L" | " + fixed(program / durable, 2) + L" | " +
-              fixed(tabled / std::max(durable, hash), 2) + L" | " +
+              fixed(tabled / std::max(durable, hash), 2) + L" | " + cases[i].goals + L" | " + mib(peak) +
+              (static_cast<double>(peak) > peakGoalMiB * 1024 * 1024 ? L" (over)" : L"") + L" | " +
               fixed(median(r.seconds[theProgram]) / median(r.seconds[theFloor]), 2) + L" | " +
               fixed(tabled / program, 2) + L" |");
+    }
+    // Many more files should cost no more each: a cost that grows with the
+    // number of files (a folder scanned for each new name) shows here.
+    for (std::size_t few = 0; few < cases.size(); ++few) {
+        for (std::size_t many = 0; many < cases.size(); ++many) {
+            if (cases[few].size == cases[many].size && cases[many].count > cases[few].count &&
+                cases[few].count >= 1000) {
+                const auto perFile = [&](std::size_t i, Contender who) {
+                    return median(results[i].copySeconds[who]) / static_cast<double>(cases[i].count);
+                };
+                print(L"time a file at " + cases[many].name + L" / at " + cases[few].name + L": program " +
+                      fixed(perFile(many, theProgram) / perFile(few, theProgram), 2) + L", with table " +
+                      fixed(perFile(many, theProgramWithTable) / perFile(few, theProgramWithTable), 2) +
+                      L", durable copy " + fixed(perFile(many, theSystemCopy) / perFile(few, theSystemCopy), 2) +
+                      L" (goal for the program: ≤ 1.2)");
+            }
+        }
     }
     print(L"(" + std::to_wstring(rounds) + L" round" + (rounds == 1 ? L"" : L"s") +
           L", median of each; the five take turns. \"copy\" is Run to \"完了\", the figure the ratios to the "
@@ -462,6 +489,7 @@ int main() {
     const std::wstring work = windowsPath(arguments[3]);
     bool quick = false;
     int rounds = 3;
+    std::vector<std::wstring> picked;
     for (int i = 4; i < count; ++i) {
         const std::wstring option = arguments[i];
         if (option == L"--quick") {
@@ -469,6 +497,8 @@ int main() {
             rounds = 1;
         } else if (option == L"--rounds" && i + 1 < count) {
             rounds = std::max(1, _wtoi(arguments[++i]));
+        } else if (option == L"--case" && i + 1 < count) {
+            picked.push_back(arguments[++i]);
         } else {
             print(L"unknown option " + option);
             return 2;
@@ -478,11 +508,25 @@ int main() {
 
     std::vector<Case> cases;
     if (quick) {
-        cases.push_back({L"one 1 MiB file", 1, 1024 * 1024, work + L"\\big", {}});
-        cases.push_back({L"20 files of 4 KB", 20, 4096, work + L"\\small", {}});
+        cases.push_back({L"one 1 MiB file", 1, 1024 * 1024, work + L"\\big", L"", {}});
+        cases.push_back({L"20 files of 4 KB", 20, 4096, work + L"\\small", L"", {}});
     } else {
-        cases.push_back({L"one 256 MiB file", 1, 256 * 1024 * 1024, work + L"\\big", {}});
-        cases.push_back({L"1,000 files of 4 KB", 1000, 4096, work + L"\\small", {}});
+        const auto wanted = [&picked](const wchar_t* key) {
+            return picked.empty() || std::find(picked.begin(), picked.end(), key) != picked.end();
+        };
+        if (wanted(L"big")) {
+            cases.push_back({L"one 256 MiB file", 1, 256 * 1024 * 1024, work + L"\\big", L"≤ 1.5 / ≤ 1.25", {}});
+        }
+        if (wanted(L"1000")) {
+            cases.push_back({L"1,000 files of 4 KB", 1000, 4096, work + L"\\small", smallFileGoals, {}});
+        }
+        if (wanted(L"10000")) {
+            cases.push_back({L"10,000 files of 4 KB", 10000, 4096, work + L"\\many", smallFileGoals, {}});
+        }
+        if (cases.empty()) {
+            print(L"--case takes big, 1000 or 10000");
+            return 2;
+        }
     }
     removeTree(work);
     if (!CreateDirectoryW(work.c_str(), nullptr)) {
