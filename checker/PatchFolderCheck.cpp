@@ -147,3 +147,11 @@ CheckReport checkPatchFolder(const CheckOptions& options) {
     }
     return report;
 }
+
+std::vector<Finding> checkSettingsText(const std::wstring& label, const std::string& bytes) {
+    const CheckOptions options;
+    std::vector<Finding> findings;
+    std::set<std::string> listedSources;
+    ProgramCheck(options, findings, listedSources).checkText(label, bytes);
+    return findings;
+}

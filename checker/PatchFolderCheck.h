@@ -41,3 +41,9 @@ struct CheckReport {
 };
 
 CheckReport checkPatchFolder(const CheckOptions& options);
+
+// The findings of a settings text alone (`bytes`, the settings file it
+// converts to), at `label`'s lines: what a settings file makes the program
+// refuse or do wrong wherever it is put (its lines, keys and names); the
+// files it lists are checked with the folder.
+std::vector<Finding> checkSettingsText(const std::wstring& label, const std::string& bytes);

@@ -352,6 +352,15 @@ PatchFileEntry ProgramCheck::checkSource(const FileLineAt& file, DestinationProb
         add(Severity::error, file.line,
             "コピー先" + quoted(file.destination) +
                 "はファイルではなくフォルダを指すため、コピーに失敗します。コピー先はファイル名まで書いてください");
+    } else if (const std::string source = nameAsWindowsOpensIt(file.source),
+               destination = nameAsWindowsOpensIt(file.destination);
+               source != file.source || destination != file.destination) {
+        // Copied all the same, under the names Windows makes of them: one
+        // finding, which names what Windows drops.
+        add(Severity::warning, file.line,
+            quoted(source != file.source ? file.source : file.destination) +
+                "の終わりの空白やピリオドは Windows が名前から落とすため、" + quoted(source) + "をインストール先の" +
+                quoted(destination) + "へコピーします。空白やピリオドを消してください");
     } else {
         add(Severity::note, file.line,
             quoted(file.source) + "(" + decimalText(entry.size) + " バイト) をインストール先の" + quoted(file.destination) +
@@ -391,7 +400,7 @@ void ProgramCheck::checkFile(const FileLineAt& file, const std::vector<std::stri
     const DestinationProblem problem = checkDestination(file);
     // The source is listed whatever the destination is.
     if (!file.source.empty()) {
-        listedSources_.insert(comparableName(file.source));
+        listedSources_.insert(comparableName(nameAsWindowsOpensIt(file.source)));
     }
     entries_.push_back(checkSource(file, problem, unlisted));
     checkDestinationUnique(file, entries_.size() - 1);
@@ -407,7 +416,7 @@ void ProgramCheck::checkFiles(const std::vector<std::string>& folderFiles) {
     // A misnamed source is most likely one of the files no line lists.
     std::set<std::string> listed;
     for (const FileLineAt& file : files_) {
-        listed.insert(comparableName(file.source));
+        listed.insert(comparableName(nameAsWindowsOpensIt(file.source)));
     }
     std::vector<std::string> unlisted;
     for (const std::string& name : folderFiles) {
@@ -429,6 +438,22 @@ void ProgramCheck::reportSize() {
     // Only each file must stay under 4 GiB: the program sums the sizes, and
     // works out its figures and its progress, in 64 bits.
     add(Severity::note, 0, "ダイアログには「容量 " + kilobytesText(totalBytes_) + "」と表示されます");
+}
+
+void ProgramCheck::checkText(const std::wstring& label, const std::string& bytes) {
+    label_ = label;
+    if (text_.readMemory(bytes.data(), bytes.size()) != settingsReadOk) {
+        add(Severity::error, 0, std::wstring(L"メモリが足りないため読めません"));
+        return;
+    }
+    checkEncoding(bytes);
+    checkLines();
+    checkRequiredValues();
+    checkNamesConvert();
+    for (const FileLineAt& file : files_) {
+        checkFileNamesConvert(file);
+        checkDestination(file);
+    }
 }
 
 ProgramSettings ProgramCheck::run(const std::wstring& programName, const ProgramAsData& program,

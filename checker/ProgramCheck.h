@@ -64,6 +64,12 @@ public:
     ProgramSettings run(const std::wstring& programName, const ProgramAsData& program,
                         std::set<std::wstring>& settingsFilesRead, const std::vector<std::string>& folderFiles);
 
+    // The findings of a settings text alone, `bytes` as the program would
+    // read them from its settings file, named `label`: its encoding, lines,
+    // keys and names, which no patch folder changes. The files its lines
+    // name are the folder's to check.
+    void checkText(const std::wstring& label, const std::string& bytes);
+
 private:
     // Texts composed in code page 932 around the settings' own names, and in
     // UTF-16 around the names Windows gives (files, folders).

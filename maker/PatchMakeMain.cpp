@@ -21,6 +21,8 @@
 #include "core/FileNames.h"
 #include "core/ToolCommandLine.h"
 #include "core/decimal_text.h"
+#include "checker/PatchFolderCheck.h"
+#include "checker/finding.h"
 #include "maker/ReleaseOptions.h"
 #include "maker/ReleaseWriter.h"
 #include "maker/version_resource.h"
@@ -49,7 +51,8 @@ void printUsage() {
         L"                        署名の指定。受け付けますが、patch-make は署名しません\r\n"
         L"                        (Windows では書いた後に SignTool で署名します: README-ja.txt の 7.)\r\n"
         L"  --convert-settings    UTF-8 かコード ページ 932 のテキストを、プログラムが読む\r\n"
-        L"                        設定ファイル (コード ページ 932、CR LF) にします\r\n"
+        L"                        設定ファイル (コード ページ 932、CR LF) にします。リリースと同じ\r\n"
+        L"                        確かめをし、エラーがあれば書きません\r\n"
         L"\r\n"
         L"終了コード: 0 書いた、1 書いたが警告あり、2 エラー (何も書いていません)、3 使い方の誤り。");
 }
@@ -102,12 +105,25 @@ int convertSettings(const std::wstring& from, const std::wstring& to) {
         say(errorLine({from + L":" + wideDecimalText(static_cast<std::uint64_t>(converted.line)), converted.problem}));
         return 2;
     }
+    // The verdict a release gives the same text: errors write nothing.
+    const std::vector<Finding> findings = checkSettingsText(from, converted.bytes);
+    const int verdict = exitCodeOf(findings);
+    for (const Finding& finding : findings) {
+        if (finding.severity != Severity::note) {
+            say(formatFinding(finding));
+        }
+    }
+    if (verdict == 2) {
+        say(L"エラーがあるため「" + to + L"」を書いていません。");
+        return 2;
+    }
     if (!writeWholeFile(fullPathOf(to), converted.bytes)) {
         say(errorLine({L"patch-make", L"「" + to + L"」に書けません。"}));
         return 2;
     }
-    say(L"「" + to + L"」に設定ファイルを書きました (コード ページ 932、CR LF)。");
-    return 0;
+    say(L"「" + to + L"」に設定ファイルを書きました (コード ページ 932、CR LF" +
+        (verdict == 1 ? std::wstring(L"、警告あり)。") : std::wstring(L")。")));
+    return verdict;
 }
 
 }  // namespace

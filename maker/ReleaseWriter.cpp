@@ -409,7 +409,7 @@ bool ReleaseMaker::build(const std::wstring& folder) {
                                        japanese, const_cast<char*>(table.data()), static_cast<DWORD>(table.size()));
     }
     std::vector<std::uint8_t> versionBytes = versionResourceBytes(version_);
-    done = done && UpdateResourceW(update, versionType, MAKEINTRESOURCEW(1), japanese, versionBytes.data(),
+    done = done && !versionBytes.empty() && UpdateResourceW(update, versionType, MAKEINTRESOURCEW(1), japanese, versionBytes.data(),
                                    static_cast<DWORD>(versionBytes.size()));
     if (!EndUpdateResourceW(update, done ? FALSE : TRUE) || !done) {
         return refuse(L"patch-make", L"「" + program + L"」のリソースを書き換えられません。");

@@ -104,46 +104,53 @@ bool chooseVersionTexts(const Release& release, const std::wstring& stubPath, Ve
             version.fileVersionText = given->text;
         }
     }
+    // The stub carries the demo game's texts: a release that still shows
+    // one of them would name another publisher in the file's properties and
+    // the consent dialog. Each is warned of when it is not given; the
+    // company and the description also when given as the stub has them
+    // (copied from the sample unchanged), while a product name or copyright
+    // given as the demo's is a patch of the demo game itself.
     struct TextField {
         const wchar_t* key;
         std::wstring* field;
         const std::wstring* stubText;
+        const wchar_t* shownAs;  // what it is, in the warning
+        const wchar_t* yours;    // what to write instead
+        bool warnedWhenGivenAsTheStubs;
     };
     version.companyName = stubVersion.company;
     version.fileDescription = stubVersion.description;
     version.legalCopyright = stubVersion.copyright;
     version.productName = stubVersion.productName;
     const TextField texts[] = {
-        {L"company", &version.companyName, &stubVersion.company},
-        {L"description", &version.fileDescription, &stubVersion.description},
-        {L"copyright", &version.legalCopyright, &stubVersion.copyright},
-        {L"product-name", &version.productName, &stubVersion.productName},
+        {L"company", &version.companyName, &stubVersion.company, L"会社名", L"あなたの会社名", true},
+        {L"description", &version.fileDescription, &stubVersion.description, L"ファイルの説明", L"あなたのパッチの説明",
+         true},
+        {L"copyright", &version.legalCopyright, &stubVersion.copyright, L"著作権", L"あなたの著作権の表示", false},
+        {L"product-name", &version.productName, &stubVersion.productName, L"製品名", L"あなたの製品名", false},
     };
     for (const TextField& text : texts) {
         const Given* given = release.find(text.key);
-        if (given == nullptr) {
-            continue;
-        }
-        if (!isPropertyText(given->text)) {
+        if (given != nullptr && !isPropertyText(given->text)) {
             return refuse(given->where, L"「" + std::wstring(text.key) +
                                             L"」に改行かほかの制御文字があります。1 行の文字にしてください。");
         }
-        *text.field = given->text;
+        if (given != nullptr && given->text.size() > longestPropertyText) {
+            return refuse(given->where, L"「" + std::wstring(text.key) + L"」が長すぎます (" +
+                                            std::to_wstring(given->text.size()) + L" 文字)。ファイルのプロパティは " +
+                                            std::to_wstring(longestPropertyText) + L" 文字までです。");
+        }
+        if (given != nullptr) {
+            *text.field = given->text;
+        }
     }
-    // The stub carries the demo game's texts: a release that still shows
-    // them (not given, or copied from the sample unchanged) would name
-    // another publisher in the file's properties and the consent dialog.
-    const Given* company = release.find(L"company");
-    if (version.companyName == stubVersion.company) {
-        warnings.push_back((company != nullptr ? company->where : std::wstring(L"patch-make")) +
-                            L": 警告: 会社名 (company) がスタブのまま「" + stubVersion.company +
-                            L"」です。あなたの会社名を company に書いてください。");
-    }
-    const Given* description = release.find(L"description");
-    if (version.fileDescription == stubVersion.description) {
-        warnings.push_back((description != nullptr ? description->where : std::wstring(L"patch-make")) +
-                            L": 警告: ファイルの説明 (description) がスタブのまま「" + stubVersion.description +
-                            L"」です。あなたのパッチの説明を description に書いてください。");
+    for (const TextField& text : texts) {
+        const Given* given = release.find(text.key);
+        if (*text.field == *text.stubText && (given == nullptr || text.warnedWhenGivenAsTheStubs)) {
+            warnings.push_back((given != nullptr ? given->where : std::wstring(L"patch-make")) + L": 警告: " +
+                               text.shownAs + L" (" + text.key + L") がスタブのまま「" + *text.stubText + L"」です。" +
+                               text.yours + L"を " + text.key + L" に書いてください。");
+        }
     }
     return true;
 }

@@ -7,11 +7,13 @@ namespace {
 // 32-bit boundary.
 class Node {
 public:
+    static constexpr std::size_t mostLength = 0xFFFF;
+
     Node(const std::wstring& key, std::uint16_t type) : key_(key), type_(type) {}
 
     void binaryValue(const std::vector<std::uint8_t>& bytes) {
         value_ = bytes;
-        valueLength_ = static_cast<std::uint16_t>(bytes.size());
+        valueLength_ = bytes.size();
     }
     void textValue(const std::wstring& text) {
         value_.clear();
@@ -21,10 +23,11 @@ public:
         }
         value_.push_back(0);
         value_.push_back(0);
-        valueLength_ = static_cast<std::uint16_t>(text.size() + 1);  // in characters, with the terminator
+        valueLength_ = text.size() + 1;  // in characters, with the terminator
     }
     void add(const Node& child) { children_.push_back(child.bytes()); }
 
+    // Empty when a length does not fit its 16 bits.
     std::vector<std::uint8_t> bytes() const {
         std::vector<std::uint8_t> out(6, 0);
         for (const wchar_t unit : key_) {
@@ -36,11 +39,17 @@ public:
         pad(out);
         out.insert(out.end(), value_.begin(), value_.end());
         for (const std::vector<std::uint8_t>& child : children_) {
+            if (child.empty()) {
+                return {};
+            }
             pad(out);
             out.insert(out.end(), child.begin(), child.end());
         }
+        if (out.size() > mostLength || valueLength_ > mostLength) {
+            return {};
+        }
         put16(out, 0, static_cast<std::uint16_t>(out.size()));
-        put16(out, 2, valueLength_);
+        put16(out, 2, static_cast<std::uint16_t>(valueLength_));
         put16(out, 4, type_);
         return out;
     }
@@ -58,7 +67,7 @@ private:
 
     std::wstring key_;
     std::uint16_t type_;
-    std::uint16_t valueLength_ = 0;
+    std::size_t valueLength_ = 0;
     std::vector<std::uint8_t> value_;
     std::vector<std::vector<std::uint8_t>> children_;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ struct VersionFields {
     std::wstring productVersionText;
 };
 
-// The RT_VERSION resource's bytes.
+// The RT_VERSION resource's bytes; none when a length would not fit the
+// 16 bits the resource keeps it in (texts longer than longestPropertyText).
 std::vector<std::uint8_t> versionResourceBytes(const VersionFields& fields);
 
 // "1.2" -> 1, 2, 0, 0: one to four decimal numbers from 0 to 65535, between
@@ -33,6 +35,13 @@ bool versionNumbersFrom(const std::wstring& text, VersionNumbers& numbers);
 
 // A file property's text holds no line break or other control character.
 bool isPropertyText(const std::wstring& text);
+
+// The longest text the publisher gives a file property (company,
+// description, copyright, product name), in UTF-16 code units: with all four
+// at their longest, beside the program's name and its versions, each length
+// the version resource keeps in 16 bits, the whole resource's among them,
+// still fits.
+inline constexpr std::size_t longestPropertyText = 4096;
 
 // The program's file name from what the publisher gave: ".exe" dropped if
 // given. False for a name the program can't carry: empty, with a folder or

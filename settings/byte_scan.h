@@ -21,6 +21,11 @@ std::size_t firstCommaOf(const std::string& line);
 // double-byte characters as they are (the trail byte of ソ stays 0x5C).
 std::string comparableName(std::string name);
 
+// A name as Windows opens it: the trailing dots and spaces of each of its
+// components dropped ("b.dat " and "b.dat." open b.dat). Neither byte is
+// ever a trail byte, so only the separators need the double-byte rules.
+std::string nameAsWindowsOpensIt(const std::string& name);
+
 // The folder part of a relative name ("data\sub" of "data\sub\a.dat"), up to
 // its last real separator (\ or /, never the trail byte of ソ); "" for a name
 // with none.

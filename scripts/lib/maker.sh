@@ -4,14 +4,24 @@
 
 # Runs patch-make, the Windows program MAKER, with the further arguments;
 # what it prints (UTF-8 when piped) goes out with LF line ends. Returns
-# patch-make's exit code.
+# patch-make's exit code. A failure without a word (Wine could not start it:
+# a command line longer than Windows hands on, 32,767 characters, ends so)
+# is told in patch-make's own form.
 run_patch_make() {
-    local maker=$1 status
+    local maker=$1 status output
     shift
     set +e
-    wine "$maker" "$@" </dev/null 2>&1 | tr -d '\r'
-    status=${PIPESTATUS[0]}
+    output=$(
+        wine "$maker" "$@" </dev/null 2>&1 | tr -d '\r'
+        exit "${PIPESTATUS[0]}"
+    )
+    status=$?
     set -e
+    if [ "$status" -ne 0 ] && [ -z "$output" ]; then
+        output="patch-make: エラー: patch-make が何も表示せずに終わりました (終了コード $status)。Wine が起動できなかったか、オプションが長すぎます (Windows のプログラムに渡せるのはコマンド ライン全体で 32,767 文字までです)。長い値はリリースファイルに書いてください。"
+        status=2
+    fi
+    [ -z "$output" ] || printf '%s\n' "$output"
     return "$status"
 }
 

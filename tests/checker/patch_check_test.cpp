@@ -362,6 +362,14 @@ const BrokenFolderCase brokenFolderCases[] = {
      {{"patch.inf: エラー:", "設定ファイルが読み込めません"}}},
     {"UnlistedFile", [](PatchFolder& patch) { patch.files.push_back({L"readme.txt", "hello"}); }, 1,
      {{"readme.txt: 警告:", ""}}},
+    // Windows drops a name's trailing space or full stop: the file is copied,
+    // under the name without it. One finding, at the line, names the space.
+    {"TrailingSpaceOfAFileName", withLines([](auto& lines) { lines[4] += " "; }), 1,
+     {{"patch.inf:5: 警告:", "「a.dat 」の終わりの空白やピリオドは Windows が名前から落とすため、「a.dat」をインストール先の「a.dat」へコピーします"}},
+     {{"patch.inf:5: メモ:", ""}, {"a.dat: 警告:", ""}}},
+    {"TrailingFullStopOfADestination", withLines([](auto& lines) { lines[5] = "ファイル,b.dat,data.\\b.dat."; }), 1,
+     {{"patch.inf:6: 警告:", "「data.\\b.dat.」の終わりの空白やピリオドは Windows が名前から落とすため、「b.dat」をインストール先の「data\\b.dat」へ"}},
+     {{"patch.inf:6: メモ:", ""}, {"b.dat: 警告:", ""}}},
     {"TextAfterCtrlZ", withLines([](auto& lines) { lines[3] += "\x1A"; }), 2,
      {{"patch.inf:4: 警告:", "Ctrl-Z"}, {"patch.inf: エラー:", "「ファイル,」の行が一つもない"}}},
     {"EmbeddedSettings",
@@ -881,7 +889,8 @@ struct MadeRelease {
         const ConsoleRun made = runConsoleTool(
             L"\"" + hostPathInWine(PATCH_MAKER) + L"\" --stub \"" + hostPathInWine(PATCH_PROGRAM) +
                 L"\" --settings settings.txt --files files --output release --name update"
-                L" --company 試験ソフト社 --description 試験ゲーム修正ファイル",
+                L" --company 試験ソフト社 --description 試験ゲーム修正ファイル --product-name 試験ゲーム"
+                L" --copyright \"(C) 試験ソフト社\"",
             work.path(), ErrorStream::merged);
         ASSERT_TRUE(made.ended) << "patch-make";
         ASSERT_EQ(made.exitCode, 0u) << "patch-make";

@@ -28,6 +28,15 @@ cp "$program" "$work/patch/update.exe"
 head -c 300000 /dev/zero | tr '\0' 'm' >"$work/patch/minato_v2.dat"
 printf 'hyou, version 2\r\n' >"$work/patch/表.dat"
 
+# Relative paths are the folder's they were typed in, as the guide types
+# them from the patch's own folder.
+mkdir -p "$work/relative/out"
+cp "$top/tests/checker/sample/settings.txt" "$work/relative/settings.txt"
+(cd "$work/relative" && "$top/scripts/convert-settings" settings.txt out/update.inf >/dev/null)
+cmp -s "$work/relative/out/update.inf" "$work/patch/update.inf" ||
+    fail "convert-settings with relative paths did not write out/update.inf in the folder they were typed in"
+[ ! -e "$top/out" ] || fail "convert-settings with relative paths wrote into the repository"
+
 echo "== wrong usage and wrong files: refused with a line that names them"
 # Each case: the exit code, a text the message must hold, the command. No
 # case may leave a file behind.

@@ -24,6 +24,8 @@ namespace {
 struct MakeRun {
     DWORD exitCode = 99;
     std::vector<std::wstring> lines;  // without line breaks
+
+    bool has(const std::wstring& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 };
 
 std::ostream& operator<<(std::ostream& out, const MakeRun& run) {
@@ -241,6 +243,56 @@ TEST(PatchMake, WarnsOfTheStubsTextsAndLeavesOutUnsignedWhenSigningFollows) {
     EXPECT_EQ(run.lines.back(), L"「release」に update.exe とファイル 2 個を書きました (警告 2 件)。");
 }
 
+// A copyright and a product name left out would ship the demo's as well:
+// each is warned of like the company.
+TEST(PatchMake, WarnsOfACopyrightAndAProductNameLeftOut) {
+    std::string release = sampleRelease;
+    for (const char* key : {"copyright,", "product-name,"}) {
+        const std::size_t at = release.find(key);
+        release.erase(at, release.find("\r\n", at) + 2 - at);
+    }
+    const SampleRelease sample(sampleSettingsUtf8, release);
+    const MakeRun run = sample.make();
+    EXPECT_EQ(run.exitCode, 1u) << run;
+    EXPECT_TRUE(run.has(L"patch-make: 警告: 著作権 (copyright) がスタブのまま「" +
+                        versionText(stub(), L"LegalCopyright") +
+                        L"」です。あなたの著作権の表示を copyright に書いてください。"))
+        << run;
+    EXPECT_TRUE(run.has(L"patch-make: 警告: 製品名 (product-name) がスタブのまま「" +
+                        versionText(stub(), L"ProductName") + L"」です。あなたの製品名を product-name に書いてください。"))
+        << run;
+    EXPECT_EQ(run.lines.back(), L"「release」に update.exe とファイル 2 個を書きました (警告 2 件、署名なし)。");
+}
+
+// --convert-settings gives a settings text the verdict a release gives it:
+// a text the program would refuse is not written, one with warnings is,
+// with them shown.
+TEST(PatchMake, ConvertsSettingsWithTheVerdictOfARelease) {
+    const struct {
+        const char* name;
+        std::string text;
+        DWORD exitCode;
+        std::wstring firstLine;
+        bool written;
+    } cases[] = {
+        {"Sample", sampleSettingsUtf8, 0, L"「update.inf」に設定ファイルを書きました (コード ページ 932、CR LF)。", true},
+        {"CommentsOnly", "; only a comment\r\n", 2,
+         L"settings.txt: 警告: 「キャプション,」の行がありません。", false},
+        {"NoExecutable", utf8Of(u8"キャプション,修正\nタイトル,ゲーム\n社名,会社\nファイル,a.dat\n"), 1,
+         L"settings.txt: 警告: 「実行ファイル,」の行がありません。", true},
+    };
+    for (const auto& row : cases) {
+        TempFolder folder;
+        folder.write(L"settings.txt", row.text);
+        const MakeRun run = runMaker(folder.path(), L"--convert-settings settings.txt update.inf");
+        EXPECT_EQ(run.exitCode, row.exitCode) << row.name << "\n" << run;
+        ASSERT_FALSE(run.lines.empty()) << row.name;
+        EXPECT_EQ(run.lines[0].rfind(row.firstLine, 0), 0u) << row.name << "\n" << run;
+        EXPECT_EQ(GetFileAttributesW(folder.file(L"update.inf").c_str()) != INVALID_FILE_ATTRIBUTES, row.written)
+            << row.name;
+    }
+}
+
 BOOL CALLBACK countResource(HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
     ++*reinterpret_cast<int*>(count);
     return TRUE;
@@ -405,6 +457,15 @@ INSTANTIATE_TEST_SUITE_P(
                   L"settings.txt:1: エラー: 設定のテキストが空です。"},
         WrongCase{"YenSignInTheCaption", settingsWith(u8"1.1", u8"¥1.1"), L"", 2,
                   L"settings.txt:1: エラー: 「¥」はコード ページ 932 で「\\」に変わります。円記号を表示するなら全角の「￥」(U+FFE5) と書いてください。"},
+        WrongCase{"DescriptionTooLongForAFileProperty",
+                  [](SampleRelease& s) {
+                      replaceInRelease(s, utf8Of(u8"description,Harborlight 1.1 修正ファイル更新プログラム"),
+                                       "description," + std::string(40000, 'x'));
+                  },
+                  L"", 2,
+                  L"release.txt:6: エラー: 「description」が長すぎます (40000 文字)。ファイルのプロパティは 4096 文字までです。"},
+        WrongCase{"CopyrightTooLongForAFileProperty", nothing, L" --copyright " + std::wstring(4097, L'c'), 2,
+                  L"patch-make: エラー: 「copyright」が長すぎます (4097 文字)。"},
         WrongCase{"YenSignInTheCompany", settingsWith(u8"ハーバーライト", u8"¥ハーバーライト"), L"", 2,
                   L"settings.txt:3: エラー: 「¥」はコード ページ 932 で「\\」に変わり、レジストリのキーの区切りになります。"}),
     caseName<WrongCase>);

@@ -124,6 +124,32 @@ TEST(VersionResource, IsTheTreeWindowsReads) {
     EXPECT_EQ(dword(bytes, valueAt(bytes, variables[0].at)), 0x04B00411u);
 }
 
+// Every length the resource keeps is 16 bits: with each text at its
+// longest (the publisher's four at longestPropertyText, the program's name
+// as long as a file name can be, the versions' texts of four 5-digit
+// numbers) every length still fits and is true; one text longer than a
+// length can say gives no resource at all, never one whose lengths wrapped.
+TEST(VersionResource, EveryLengthFitsItsSixteenBitsOrThereIsNoResource) {
+    VersionFields longest;
+    for (std::wstring* text :
+         {&longest.companyName, &longest.fileDescription, &longest.legalCopyright, &longest.productName}) {
+        *text = std::wstring(longestPropertyText, L'表');
+    }
+    longest.internalName = std::wstring(255, L'表');
+    longest.originalFilename = longest.internalName + L".exe";
+    longest.fileVersionText = longest.productVersionText = L"65535.65535.65535.65535";
+    const std::vector<std::uint8_t> bytes = versionResourceBytes(longest);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(word(bytes, 0), bytes.size());
+    const std::vector<Node> blocks = childrenOf(bytes, 0, 52);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[1].at + blocks[1].length, bytes.size());
+
+    VersionFields tooLong;
+    tooLong.fileDescription = std::wstring(40000, L'表');
+    EXPECT_TRUE(versionResourceBytes(tooLong).empty());
+}
+
 struct NumbersCase {
     const char* name;
     std::wstring text;

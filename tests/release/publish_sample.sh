@@ -76,6 +76,15 @@ expect_refused "version" "bad-version.txt:6: エラー: バージョン「2.x」
 # An output inside the patch files would ship itself.
 expect_refused "output inside the files" "がパッチ ファイルのフォルダ「files」の中にあります" \
     "$tree/release.txt" --output "$tree/files/out"
+# A description longer than Windows hands on in a command line: said, not
+# an exit without a word; in the release file, patch-make names its limit.
+long_description=$(head -c 40000 /dev/zero | tr '\0' 'x')
+expect_refused "description too long for a command line" "patch-make が何も表示せずに終わりました" \
+    "$tree/release.txt" --description "$long_description"
+sed "s/^description,.*\$/description,$long_description/" "$tree/release.txt" >"$tree/long-description.txt"
+expect_refused "description too long for a file property" \
+    "long-description.txt:9: エラー: 「description」が長すぎます (40000 文字)。ファイルのプロパティは 4096 文字までです。" \
+    "$tree/long-description.txt"
 # A certificate that is not there stops before anything is written.
 expect_refused "missing certificate" "証明書のファイルがありません" \
     "$tree/release.txt" --sign-pkcs12 "$tree/signing/none.pfx" --sign-password-file "$tree/signing/password.txt"

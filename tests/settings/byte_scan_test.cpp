@@ -84,6 +84,28 @@ const NameCase nameCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, Names, testing::ValuesIn(nameCases), caseName<NameCase>);
 
+// Windows drops each component's trailing spaces and full stops; a trail
+// byte of 0x5C (ソ, 表) separates nothing, and no trail byte is a space or a
+// full stop.
+TEST(NameAsWindowsOpensIt, DropsEachComponentsTrailingSpacesAndFullStops) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"b.dat", "b.dat"},
+        {"b.dat ", "b.dat"},
+        {"b.dat.", "b.dat"},
+        {"b.dat . ", "b.dat"},
+        {"data .\\a.dat. ", "data\\a.dat"},
+        {"data./a.dat", "data/a.dat"},
+        {"ソ\\表", "ソ\\表"},
+        {"表 \\ソ.", "表\\ソ"},
+        {" a.dat", " a.dat"},  // a leading space stays: Windows keeps it
+        {"", ""},
+        {"a\x83", "a\x83"},  // a lone lead byte at the end
+    };
+    for (const auto& [name, opened] : cases) {
+        EXPECT_EQ(nameAsWindowsOpensIt(name), opened) << name;
+    }
+}
+
 // Two names are one file's when their comparable forms are equal.
 TEST(ComparableNames, EqualAsWindowsCompares) {
     const auto same = [](const std::string& a, const std::string& b) { return comparableName(a) == comparableName(b); };
