@@ -56,10 +56,11 @@ std::optional<std::string> settingsFormOf(const std::wstring& name) {
 
 // The program runs elevated: unsigned, the consent dialog names an unknown
 // publisher and the browser or SmartScreen warns of the download. It runs
-// all the same: a note, with the guide's way to sign it.
-std::wstring unsignedNote(const std::wstring& programName) {
+// all the same: a note, with the guide's way to sign it, naming the program
+// by its full path so that the line works typed from any folder.
+std::wstring unsignedNote(const std::wstring& programPath) {
     const std::wstring shownName =
-        programName.find(L' ') == std::wstring::npos ? programName : L"\"" + programName + L"\"";
+        programPath.find(L' ') == std::wstring::npos ? programPath : L"\"" + programPath + L"\"";
     return L"署名がありません。プレイヤーには管理者の確認の画面で「不明な発行元」と出て、ダウンロードのときに"
            L"ブラウザーや SmartScreen が警告します。配る前にコード署名の証明書で署名してください "
            L"(README-ja.txt の「7. 署名する」): signtool sign /fd SHA256 /tr http://timestamp.digicert.com "
@@ -99,7 +100,8 @@ CheckReport checkPatchFolder(const CheckOptions& options) {
     }
     if (programs.empty()) {
         findings.push_back({Severity::error, L".", 0,
-                            L"パッチプログラム (設定を埋め込んだ .exe) がありません。dist/ のプログラムを置いてください"});
+                            L"パッチプログラム (設定を埋め込んだ .exe) がありません。patch-make で書き出したリリースの .exe か、"
+                            L"patch-make.exe と同じフォルダの patch.exe を置いてください"});
         return report;
     }
 
@@ -114,7 +116,7 @@ CheckReport checkPatchFolder(const CheckOptions& options) {
                          tableEntriesChecked);
         const std::optional<std::string> bytes = fileBytesAt(pathIn(folder, program));
         if (bytes && !carriesSignature(*bytes)) {
-            findings.push_back({Severity::note, program, 0, unsignedNote(program)});
+            findings.push_back({Severity::note, program, 0, unsignedNote(pathIn(folder, program))});
         }
     }
 

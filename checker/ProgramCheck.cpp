@@ -10,7 +10,9 @@
 #include "core/decimal_text.h"
 #include "core/path_text.h"
 #include "dialog/display_rules.h"
+#include "settings/DigestTableResource.h"
 #include "settings/byte_scan.h"
+#include "settings/digest_table.h"
 #include "settings/cp932_conversion.h"
 #include "settings/settings_destinations.h"
 #include "settings/folder_names.h"
@@ -183,7 +185,32 @@ void ProgramCheck::checkLines() {
         }
         lastLineOf_[key] = line;
         checkSurroundingSpace(line, key, value);
+        if (key == SettingsKey::title || key == SettingsKey::company) {
+            checkKeyPart(line, key, value);
+        }
     }
+}
+
+// The program reads HKEY_LOCAL_MACHINE\SOFTWARE\<社名>\<タイトル> as it is
+// spelled: a stray backslash names a key no game's installer writes.
+void ProgramCheck::checkKeyPart(int line, SettingsKey key, const std::string& value) {
+    const char* problem = nullptr;
+    switch (keyPartProblemOf(value)) {
+    case KeyPartProblem::none:
+        return;
+    case KeyPartProblem::trailingBackslash:
+        problem = "が「\\」で終わっています";
+        break;
+    case KeyPartProblem::doubledBackslash:
+        problem = "に「\\」が続けてあるか、値が「\\」で始まっています";
+        break;
+    case KeyPartProblem::software:
+        problem = "が「SOFTWARE\\」で始まっています (プログラムは HKEY_LOCAL_MACHINE\\SOFTWARE\\ の下を読みます)";
+        break;
+    }
+    add(Severity::warning, line,
+        quoted(keyText(key)) + "の値" + problem +
+            "。レジストリのキーが、ゲームのインストーラが書くキーと合わず、ゲームが見つかりません。インストーラが書くとおりの名前にしてください");
 }
 
 // Nothing is trimmed: "タイトル, 港の灯" names another registry key than the
@@ -340,7 +367,11 @@ PatchFileEntry ProgramCheck::checkSource(const FileLineAt& file, DestinationProb
     }
     const FoundFile found = findAt(entry.sourcePath);
     if (!found.exists) {
-        reportMissingSource(file, unlisted);
+        // A file the program's table lists is not skipped but a damaged
+        // download: the table's check says so, once.
+        if (tabledNames_.count(comparableName(nameAsWindowsOpensIt(file.source))) == 0) {
+            reportMissingSource(file, unlisted);
+        }
     } else if (found.isFolder) {
         add(Severity::error, file.line,
             quoted(file.source) + "はフォルダのため、コピーに失敗します。フォルダの中のファイルを一つずつ書いてください");
@@ -365,6 +396,12 @@ PatchFileEntry ProgramCheck::checkSource(const FileLineAt& file, DestinationProb
         add(Severity::note, file.line,
             quoted(file.source) + "(" + decimalText(entry.size) + " バイト) をインストール先の" + quoted(file.destination) +
                 "へコピーします");
+    }
+    // It may be meant (a file emptied on purpose), or a file saved
+    // unfinished: the player gets it as it is.
+    if (found.exists && !found.isFolder && found.size == 0) {
+        add(Severity::note, file.line,
+            quoted(file.source) + "は 0 バイトです。プレイヤーには空のファイルが置かれます。意図どおりか確かめてください");
     }
     return entry;
 }
@@ -459,6 +496,11 @@ void ProgramCheck::checkText(const std::wstring& label, const std::string& bytes
 ProgramSettings ProgramCheck::run(const std::wstring& programName, const ProgramAsData& program,
                                   std::set<std::wstring>& settingsFilesRead, const std::vector<std::string>& folderFiles) {
     const std::size_t first = findings_.size();
+    if (const std::optional<std::string> table = digestTableBytesOf(program.get())) {
+        for (const DigestEntry& entry : readDigestTable(*table).entries) {
+            tabledNames_.insert(comparableName(nameAsWindowsOpensIt(entry.name)));
+        }
+    }
     if (readSettings(programName, program, settingsFilesRead)) {
         checkLines();
         checkRequiredValues();

@@ -85,6 +85,7 @@ private:
     void checkLines();
     void checkLineWithoutKey(int line, const std::string& text);
     void checkSurroundingSpace(int line, SettingsKey key, const std::string& value);
+    void checkKeyPart(int line, SettingsKey key, const std::string& value);
     void checkRequiredValues();
     void checkNamesConvert();
     void checkCaptionFits(const ProgramAsData& program);
@@ -115,4 +116,7 @@ private:
     bool markOnFirstLine_ = false;          // a UTF-8 mark on code page 932: line 1 has its finding
     std::uint64_t totalBytes_ = 0;          // every size the program counts
     std::vector<PatchFileEntry> entries_;  // per file line, as the program loads it
+    // The names the program's table of digests lists (comparableName): a
+    // missing file it lists is a damaged download, told by the table's check.
+    std::set<std::string> tabledNames_;
 };

@@ -206,3 +206,29 @@ std::string closestName(const std::string& name, const std::vector<std::string>&
     }
     return best;
 }
+
+KeyPartProblem keyPartProblemOf(const std::string& value) {
+    if (comparableName(value.substr(0, 9)) == "SOFTWARE\\") {
+        return KeyPartProblem::software;
+    }
+    if (value.empty()) {
+        return KeyPartProblem::none;
+    }
+    // The key's own separator comes before the value: a leading backslash
+    // doubles it.
+    bool afterSeparator = true;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (isLeadByte(static_cast<unsigned char>(value[i]))) {
+            ++i;
+            afterSeparator = false;
+        } else if (value[i] == '\\') {
+            if (afterSeparator) {
+                return KeyPartProblem::doubledBackslash;
+            }
+            afterSeparator = true;
+        } else {
+            afterSeparator = false;
+        }
+    }
+    return afterSeparator ? KeyPartProblem::trailingBackslash : KeyPartProblem::none;
+}

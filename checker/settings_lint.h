@@ -52,3 +52,15 @@ bool endsWithCharacter(const std::string& text, const std::string& character);
 // Of the candidates, the one most like `name` (differing in at most two
 // bytes, ignoring letter case), or "" when none is.
 std::string closestName(const std::string& name, const std::vector<std::string>& candidates);
+
+// How a title or company value would spoil the registry key the program
+// reads, HKEY_LOCAL_MACHINE\SOFTWARE\<company>\<title>: a key no game's
+// installer writes. A backslash separates keys; a trail byte of 0x5C (ソ,
+// 表) is none.
+enum class KeyPartProblem {
+    none,
+    trailingBackslash,  // ends with "\": the key ends in an empty name
+    doubledBackslash,   // holds "\\": an empty key name between them
+    software,           // begins with "SOFTWARE\" (any case): the key would be SOFTWARE\SOFTWARE\...
+};
+KeyPartProblem keyPartProblemOf(const std::string& value);

@@ -97,7 +97,7 @@ int convertSettings(const std::wstring& from, const std::wstring& to) {
     const std::wstring path = fullPathOf(from);
     const std::optional<std::string> text = isFileAt(path) ? fileBytesAt(path) : std::nullopt;
     if (!text) {
-        say(errorLine({L"patch-make", missing(from, L"設定のテキスト (UTF-8 かコード ページ 932) を指定してください。")}));
+        say(errorLine({L"patch-make", missing(from, path, L"設定のテキスト (UTF-8 かコード ページ 932) を指定してください。")}));
         return 2;
     }
     const SettingsConversion converted = settingsFileFrom(*text);
@@ -126,6 +126,27 @@ int convertSettings(const std::wstring& from, const std::wstring& to) {
     return verdict;
 }
 
+// A wrong use: what was wrong first, then how to use it. Exit code 3.
+int usageFault(const std::wstring& fault) {
+    say(errorLine({L"patch-make", fault}));
+    printUsage();
+    return 3;
+}
+
+// What is wrong with `argument`, which patch-make takes for nothing.
+std::wstring faultOf(const std::wstring& argument, const std::wstring& releaseFile) {
+    if (takesValue(argument)) {
+        return L"「" + argument + L"」には値が要ります。";
+    }
+    if (!argument.empty() && argument[0] == L'-') {
+        return L"「" + argument + L"」というオプションはありません。";
+    }
+    if (!releaseFile.empty()) {
+        return L"リリース ファイルは 1 つだけ指定してください (「" + argument + L"」は 2 つ目です)。";
+    }
+    return L"空の引数は使えません。";
+}
+
 }  // namespace
 
 int main() {
@@ -137,8 +158,7 @@ int main() {
     }
     if (arguments[0] == L"--convert-settings") {
         if (arguments.size() != 3) {
-            printUsage();
-            return 3;
+            return usageFault(L"--convert-settings には、テキストと書く設定ファイルの 2 つを指定してください。");
         }
         return convertSettings(arguments[1], arguments[2]);
     }
@@ -161,8 +181,7 @@ int main() {
         } else if (releaseFile.empty() && !argument.empty() && argument[0] != L'-') {
             releaseFile = argument;
         } else {
-            printUsage();
-            return 3;
+            return usageFault(faultOf(argument, releaseFile));
         }
     }
     if (!releaseFile.empty() && !addReleaseFile(release, releaseFile)) {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/FileProbe.h"
+#include "core/PatchFileEntry.h"
 #include "core/Sha256.h"
 #include "settings/byte_scan.h"
 #include "settings/cp932_conversion.h"
@@ -26,7 +27,9 @@ std::optional<std::vector<DigestEntry>> releaseDigests(const std::wstring& folde
         }
         const std::wstring path = folder + L"\\" + wide;
         const FoundFile found = findAt(path);
-        if (!found.exists || found.isFolder) {
+        // A file the program would not copy is refused by the release's
+        // check: never hashed first, however long that would take.
+        if (!found.exists || found.isFolder || found.size >= firstSizeNotCopied) {
             continue;
         }
         DigestEntry entry;

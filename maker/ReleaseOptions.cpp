@@ -41,8 +41,10 @@ std::wstring errorLine(const Refusal& refusal) { return refusal.where + L": エ�
 
 void say(const std::wstring& line) { writeToolText(ToolStream::output, line + L"\r\n"); }
 
-std::wstring missing(const std::wstring& asGiven, const wchar_t* whatToDo) {
-    return L"「" + asGiven + L"」がありません。" + whatToDo;
+std::wstring missing(const std::wstring& asGiven, const std::wstring& path, const wchar_t* whatToDo) {
+    const FoundFile found = findAt(path);
+    const wchar_t* what = !found.exists ? L"」がありません。" : found.isFolder ? L"」はフォルダです。" : L"」はファイルです。";
+    return L"「" + asGiven + what + whatToDo;
 }
 
 bool takesValue(const std::wstring& option) {
@@ -58,7 +60,7 @@ bool addReleaseFile(Release& release, const std::wstring& releaseFile) {
     const std::wstring path = fullPathOf(releaseFile);
     const std::optional<std::string> bytes = isFileAt(path) ? fileBytesAt(path) : std::nullopt;
     if (!bytes) {
-        say(errorLine({L"patch-make", missing(releaseFile, L"リリース ファイルを指定してください。")}));
+        say(errorLine({L"patch-make", missing(releaseFile, path, L"リリース ファイルを指定してください。")}));
         return false;
     }
     const ReleaseFile file = readReleaseFile(*bytes);

@@ -37,8 +37,9 @@ std::wstring errorLine(const Refusal& refusal);
 // One line of patch-make's output.
 void say(const std::wstring& line);
 
-// "「asGiven」がありません。" and what to do.
-std::wstring missing(const std::wstring& asGiven, const wchar_t* whatToDo);
+// "「asGiven」がありません。", or what is at `path` instead of what was
+// wanted ("はフォルダです。", "はファイルです。"), and what to do.
+std::wstring missing(const std::wstring& asGiven, const std::wstring& path, const wchar_t* whatToDo);
 
 // Whether `option` ("--name") is one that takes a value: the release file's
 // keys.

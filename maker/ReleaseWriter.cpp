@@ -229,7 +229,7 @@ bool ReleaseMaker::takeStub() {
     const std::wstring stubWhere = stub != nullptr ? stub->where : L"patch-make";
     const std::wstring stubShown = stub != nullptr ? stub->text : stubPath_;
     if (!isFileAt(stubPath_)) {
-        return refuse(stubWhere, missing(stubShown, L"パッチ プログラム patch.exe を --stub で指定してください。"));
+        return refuse(stubWhere, missing(stubShown, stubPath_, L"パッチ プログラム patch.exe を --stub で指定してください。"));
     }
     {
         const LoadedModule module(
@@ -264,7 +264,7 @@ bool ReleaseMaker::takeSettings() {
         const std::optional<std::string> text = isFileAt(path) ? fileBytesAt(path) : std::nullopt;
         if (!text) {
             return refuse(settings->where,
-                          missing(settings->text, L"設定のテキスト (UTF-8 かコード ページ 932) を指定してください。"));
+                          missing(settings->text, path, L"設定のテキスト (UTF-8 かコード ページ 932) を指定してください。"));
         }
         const SettingsConversion converted = settingsFileFrom(*text);
         if (!converted.converted) {
@@ -282,7 +282,7 @@ bool ReleaseMaker::takeIcon() {
         iconGiven_ = true;
         const std::wstring path = release_.pathOf(*icon);
         if (!isFileAt(path)) {
-            return refuse(icon->where, missing(icon->text, L"アイコンの .ico か .png ファイルを指定してください。"));
+            return refuse(icon->where, missing(icon->text, path, L"アイコンの .ico か .png ファイルを指定してください。"));
         }
         std::wstring problem;
         if (!programIconFrom(path, iconImageId, icon_, problem)) {
@@ -298,7 +298,7 @@ bool ReleaseMaker::takeFiles() {
         files_ = release_.pathOf(*files);
         if (!isFolderAt(files_)) {
             return refuse(files->where,
-                          missing(files->text, L"パッチのファイルを入れたフォルダを指定してください。"));
+                          missing(files->text, files_, L"パッチのファイルを入れたフォルダを指定してください。"));
         }
         // Every file of the folder ships: a release written inside it would
         // copy itself, and replacing an output that holds the folder would

@@ -46,6 +46,10 @@ bool isReleaseKey(const std::wstring& key) {
 }
 
 ReleaseFile readReleaseFile(const std::string& bytes) {
+    // The same word the settings text gets for the same slip.
+    if (checkEncoding(bytes).encoding == TextEncoding::utf16) {
+        return stopped(1, L"UTF-16 で保存されています。リリース ファイルは UTF-8 で保存し直してください。");
+    }
     const std::string text = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
     std::wstring wide;
     if (!wideFromUtf8(text, wide)) {

@@ -362,6 +362,13 @@ const BrokenFolderCase brokenFolderCases[] = {
      {{"patch.inf: エラー:", "設定ファイルが読み込めません"}}},
     {"UnlistedFile", [](PatchFolder& patch) { patch.files.push_back({L"readme.txt", "hello"}); }, 1,
      {{"readme.txt: 警告:", ""}}},
+    {"EmptyListedFile", [](PatchFolder& patch) { patch.files[0].second.clear(); }, 0,
+     {{"patch.inf:5: メモ:", "「a.dat」は 0 バイトです。プレイヤーには空のファイルが置かれます"}}},
+    // The registry key the program reads is spelled from these values.
+    {"TitleEndingInABackslash", withLines([](auto& lines) { lines[1] += "\\"; }), 1,
+     {{"patch.inf:2: 警告:", "「タイトル,」の値が「\\」で終わっています"}}},
+    {"CompanyBeginningWithSoftware", withLines([](auto& lines) { lines[2] = "社名,SOFTWARE\\試験ソフト社"; }), 1,
+     {{"patch.inf:3: 警告:", "「社名,」の値が「SOFTWARE\\」で始まっています"}}},
     // Windows drops a name's trailing space or full stop: the file is copied,
     // under the name without it. One finding, at the line, names the space.
     {"TrailingSpaceOfAFileName", withLines([](auto& lines) { lines[4] += " "; }), 1,
@@ -747,7 +754,8 @@ TEST(Signature, AnUnsignedProgramHasANoteOnHowToSignIt) {
     const CheckRun run = runChecker(quotedArgument(patch.folder.path()));
     EXPECT_EQ(run.exitCode, 0u) << run;
     EXPECT_TRUE(run.has("update.exe: メモ: 署名がありません。", "signtool sign /fd SHA256")) << run;
-    EXPECT_TRUE(run.has("update.exe: メモ:", "update.exe。")) << run;
+    // The program by its full path: the line works typed from any folder.
+    EXPECT_TRUE(run.has("update.exe: メモ:", utf8FromUtf16(patch.folder.path() + L"\\update.exe"))) << run;
     EXPECT_TRUE(run.has("エラー 0 件、警告 0 件: 配布できます")) << run;
 }
 
@@ -927,6 +935,8 @@ TEST_P(DamagedRelease, NamesTheDamagedFileWithExitTwo) {
                         "プレイヤーのパッチは「data\\a.dat」が壊れています と表示して何もコピーしません。"))
         << run;
     EXPECT_FALSE(run.has(bDat)) << run;
+    // Told once, as the program behaves: never also "skipped" at its line.
+    EXPECT_FALSE(run.has("update.exe(埋め込み設定):5: エラー:", "黙ってスキップされます")) << run;
 }
 
 const std::string sizeDiffers = aDat + "配布したときと大きさが違います (表では 65536 バイト、いまは ";

@@ -124,6 +124,28 @@ TEST(SourceNames, WildcardsAndNearMisses) {
     EXPECT_EQ(closestName("harbor.dat", {"lighthouse.pak"}), "");
 }
 
+// A backslash separates registry keys; the trail byte 0x5C of ソ and 表 is
+// none.
+TEST(KeyParts, AStrayBackslashOrSoftwareIsNamed) {
+    const std::pair<const char*, KeyPartProblem> cases[] = {
+        {"ハーバーライト", KeyPartProblem::none},
+        {"Harbor\\Light", KeyPartProblem::none},  // a subkey: some installers write one
+        {"ソ", KeyPartProblem::none},
+        {"表", KeyPartProblem::none},
+        {"", KeyPartProblem::none},
+        {"Harbor\\", KeyPartProblem::trailingBackslash},
+        {"表\\", KeyPartProblem::trailingBackslash},
+        {"Harbor\\\\Light", KeyPartProblem::doubledBackslash},
+        {"\\Harbor", KeyPartProblem::doubledBackslash},
+        {"SOFTWARE\\Harbor", KeyPartProblem::software},
+        {"software\\Harbor", KeyPartProblem::software},
+        {"SOFTWARE", KeyPartProblem::none},
+    };
+    for (const auto& [value, problem] : cases) {
+        EXPECT_EQ(keyPartProblemOf(value), problem) << value;
+    }
+}
+
 TEST(Lines, CountBreaksAsTheProgramDoes) {
     const std::string text = "a\r\nb\rc\nd\n\re";
     EXPECT_EQ(lineOfOffset(text, 0), 1);

@@ -371,6 +371,25 @@ TEST(PatchMake, WithoutArgumentsShowsHowToUseIt) {
     EXPECT_EQ(run.lines[0].rfind(L"使い方: patch-make", 0), 0u) << run;
 }
 
+// A wrong use names what was wrong first, then shows how to use it.
+TEST(PatchMake, AWrongUseNamesItsArgumentFirst) {
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"release.txt --ouput out", L"patch-make: エラー: 「--ouput」というオプションはありません。"},
+        {L"release.txt --output", L"patch-make: エラー: 「--output」には値が要ります。"},
+        {L"release.txt other.txt", L"patch-make: エラー: リリース ファイルは 1 つだけ指定してください (「other.txt」は 2 つ目です)。"},
+        {L"--convert-settings settings.txt",
+         L"patch-make: エラー: --convert-settings には、テキストと書く設定ファイルの 2 つを指定してください。"},
+    };
+    const TempFolder work;
+    for (const auto& [arguments, line] : cases) {
+        const MakeRun run = runMaker(work.path(), arguments);
+        EXPECT_EQ(run.exitCode, 3u) << run;
+        ASSERT_GE(run.lines.size(), 2u) << run;
+        EXPECT_EQ(run.lines[0], line) << run;
+        EXPECT_EQ(run.lines[1].rfind(L"使い方: patch-make", 0), 0u) << run;
+    }
+}
+
 // Through the command interpreter, its output redirected to a file: the
 // same UTF-8 lines.
 TEST(PatchMake, RunsThroughCmdWithItsOutputInAFile) {
@@ -457,6 +476,12 @@ INSTANTIATE_TEST_SUITE_P(
                   L"settings.txt:1: エラー: 設定のテキストが空です。"},
         WrongCase{"YenSignInTheCaption", settingsWith(u8"1.1", u8"¥1.1"), L"", 2,
                   L"settings.txt:1: エラー: 「¥」はコード ページ 932 で「\\」に変わります。円記号を表示するなら全角の「￥」(U+FFE5) と書いてください。"},
+        WrongCase{"ReleaseFileThatIsAFolder",
+                  [](SampleRelease& s) {
+                      DeleteFileW(s.folder.file(L"release.txt").c_str());
+                      CreateDirectoryW(s.folder.file(L"release.txt").c_str(), nullptr);
+                  },
+                  L"", 2, L"patch-make: エラー: 「release.txt」はフォルダです。リリース ファイルを指定してください。"},
         WrongCase{"DescriptionTooLongForAFileProperty",
                   [](SampleRelease& s) {
                       replaceInRelease(s, utf8Of(u8"description,Harborlight 1.1 修正ファイル更新プログラム"),

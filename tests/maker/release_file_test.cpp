@@ -92,7 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
         StoppedCase{"Empty", "", 1, emptyRelease},
         StoppedCase{"CommentsAndBlankLinesOnly", "; Harborlight\r\n\r\n  ; 1.1\r\n", 1, emptyRelease},
         StoppedCase{"NotUtf8", "name,a\r\ncompany,\x83\x6E\x81\x5B\r\n", 2,
-                    L"UTF-8 ではないバイトがあります。リリース ファイルは UTF-8 で保存してください。"}),
+                    L"UTF-8 ではないバイトがあります。リリース ファイルは UTF-8 で保存してください。"},
+        // Notepad's "UTF-16 LE", with its mark and without: named as the
+        // settings text's same slip is.
+        StoppedCase{"Utf16WithItsMark", std::string("\xFF\xFEn\0a\0m\0e\0,\0a\0\r\0\n\0", 18), 1,
+                    L"UTF-16 で保存されています。リリース ファイルは UTF-8 で保存し直してください。"},
+        StoppedCase{"Utf16WithoutAMark", std::string("n\0a\0m\0e\0,\0a\0", 12), 1,
+                    L"UTF-16 で保存されています。リリース ファイルは UTF-8 で保存し直してください。"}),
     caseName<StoppedCase>);
 
 }  // namespace

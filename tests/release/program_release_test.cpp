@@ -151,6 +151,24 @@ TEST(PublishersDownload, HoldsTheStubTheToolsTheSampleAndTheGuideOnly) {
     }
 }
 
+// A publisher can tell which tools they have: each says its name and the
+// project's version in its properties, and carries no symbols or debug
+// sections.
+TEST(PublishersDownload, ToolsSayTheirVersionAndCarryNoDebugInformation) {
+    for (const wchar_t* tool : {L"patch-make", L"patch-check"}) {
+        SCOPED_TRACE(tool == std::wstring(L"patch-make") ? "patch-make" : "patch-check");
+        const std::wstring path = distFile(std::wstring(tool) + L".exe");
+        EXPECT_EQ(versionText(path, L"OriginalFilename"), std::wstring(tool) + L".exe");
+        EXPECT_EQ(versionText(path, L"FileVersion"), fromUtf8(PATCH_PROJECT_VERSION));
+        EXPECT_EQ(fixedVersions(path).file[0], PATCH_PROJECT_VERSION_MAJOR);
+        const std::string bytes = readWholeFile(path);
+        EXPECT_EQ(bytes.find(".debug_"), std::string::npos);
+        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes.data());
+        const auto* file = reinterpret_cast<const IMAGE_FILE_HEADER*>(bytes.data() + dos->e_lfanew + 4);
+        EXPECT_EQ(file->PointerToSymbolTable, 0u);
+    }
+}
+
 // The guide opens as UTF-8 in every Notepad: a byte-order mark and CR LF.
 TEST(PublishersDownload, GuideIsTheJapaneseGuideAsNotepadReadsIt) {
     const std::string guide = readWholeFile(distFile(L"README-ja.txt"));

@@ -70,6 +70,13 @@ expect_refused() {
     ! ls -d "$folder".* >/dev/null 2>&1 || fail "a refused $what left a temporary folder beside $folder"
 }
 
+# --- Nothing given: how to use it, with patch-make's usage code, and
+# nothing built.
+status=0
+"$source_dir/scripts/publish" >"$tree/usage.log" 2>&1 || status=$?
+[ $status -eq 3 ] || { cat "$tree/usage.log"; fail "scripts/publish with nothing gave exit code $status, not 3"; }
+grep -q '^使い方: scripts/publish' "$tree/usage.log" || { cat "$tree/usage.log"; fail "scripts/publish with nothing shows no usage"; }
+
 # --- A version patch-make refuses: one line at the release file's line.
 sed 's/^version,2.5.1$/version,2.x/' "$tree/release.txt" >"$tree/bad-version.txt"
 expect_refused "version" "bad-version.txt:6: エラー: バージョン「2.x」が読めません" "$tree/bad-version.txt"
@@ -83,7 +90,7 @@ expect_refused "description too long for a command line" "patch-make が何も�
     "$tree/release.txt" --description "$long_description"
 sed "s/^description,.*\$/description,$long_description/" "$tree/release.txt" >"$tree/long-description.txt"
 expect_refused "description too long for a file property" \
-    "long-description.txt:9: エラー: 「description」が長すぎます (40000 文字)。ファイルのプロパティは 4096 文字までです。" \
+    "long-description.txt:8: エラー: 「description」が長すぎます (40000 文字)。ファイルのプロパティは 4096 文字までです。" \
     "$tree/long-description.txt"
 # A certificate that is not there stops before anything is written.
 expect_refused "missing certificate" "証明書のファイルがありません" \
