@@ -39,30 +39,6 @@ std::string comparableName(std::string name) {
     return name;
 }
 
-std::string nameAsWindowsOpensIt(const std::string& name) {
-    std::string opened;
-    std::size_t componentStart = 0;
-    const auto endComponent = [&opened, &componentStart] {
-        while (opened.size() > componentStart && (opened.back() == ' ' || opened.back() == '.')) {
-            opened.pop_back();
-        }
-    };
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (leadByteAt(name.c_str(), i) && i + 1 < name.size()) {
-            opened += name.substr(i, 2);
-            ++i;
-        } else if (name[i] == '\\' || name[i] == '/') {
-            endComponent();
-            opened += name[i];
-            componentStart = opened.size();
-        } else {
-            opened += name[i];
-        }
-    }
-    endComponent();
-    return opened;
-}
-
 std::string folderPartOf(const std::string& name) {
     std::size_t last = std::string::npos;
     for (std::size_t i = 0; i < name.size(); ++i) {

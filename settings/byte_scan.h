@@ -24,6 +24,7 @@ std::string comparableName(std::string name);
 // A name as Windows opens it: the trailing dots and spaces of each of its
 // components dropped ("b.dat " and "b.dat." open b.dat). Neither byte is
 // ever a trail byte, so only the separators need the double-byte rules.
+// In name_as_opened.cpp: the publisher's tools ask it, the program does not.
 std::string nameAsWindowsOpensIt(const std::string& name);
 
 // The folder part of a relative name ("data\sub" of "data\sub\a.dat"), up to

@@ -251,6 +251,16 @@ prepare_wow64_prefix() {
     PATCH_WOW64_PREFIX=$1
 }
 
+# Whether 64-bit Wine's WoW64 mode runs 32-bit Windows programs here, in the
+# WoW64 prefix PREFIX (prepared, and its server started, by asking): its
+# boot fills syswow64 with the 32-bit DLLs only where the mode works. Seen
+# on one machine of this kind and not on another, both without 32-bit Linux
+# processes.
+wow64_runs_32bit_programs() {
+    prepare_wow64_prefix "$1" >/dev/null
+    [ -n "$(ls -A "$1/drive_c/windows/syswow64" 2>/dev/null)" ]
+}
+
 # Starts the given program of this build under Wine, in the background and
 # with its output sent nowhere, to keep Wine's desktop process running
 # outside any captured pipe (the program says why), and waits until the
