@@ -78,8 +78,8 @@ refused_in_japanese 3 "パッチフォルダは一度に一つだけ指定して
 refused_in_japanese 3 "$work/patch/update.inf はフォルダではありません" \
     "$top/scripts/check-patch" "$work/patch/update.inf"
 refused_in_japanese 3 "確かめるパッチフォルダを指定してください" "$top/scripts/check-patch"
-refused 2 "unknown option --bogus" "$top/scripts/try-patch" --bogus "$work/patch"
-refused 2 "one patch folder at a time" "$top/scripts/try-patch" "$work/patch" "$work/broken"
+refused 2 "scripts/try-patch: エラー: --bogus というオプションはありません" "$top/scripts/try-patch" --bogus "$work/patch"
+refused 2 "パッチフォルダは一度に一つだけ指定してください" "$top/scripts/try-patch" "$work/patch" "$work/broken"
 # A step before the check that fails (here the build of patch-check) is no
 # verdict on the folder: not 1, "warnings only", which scripts/publish
 # would take for a folder ready to ship.
