@@ -106,8 +106,16 @@ void CopyPacer::paceCopy() {
         threads.holdAll();
         threads.holdNewOnes(dialogThreadId);
         ResumeThread(dialogThread.get());
-        const bool stopped = WaitForSingleObject(stop_.get(), heldMs) != WAIT_TIMEOUT ||
-                             (process.valid() && WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0);
+        // Run makes the worker on the dialog's thread, in the dialog's turn:
+        // the new thread is held as soon as it is seen, not at the turn's
+        // end, or it could copy a whole small patch unpaced meanwhile.
+        const ULONGLONG turnEnd = GetTickCount64() + heldMs;
+        bool stopped = false;
+        do {
+            stopped = WaitForSingleObject(stop_.get(), 1) != WAIT_TIMEOUT ||
+                      (process.valid() && WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0);
+            threads.holdNewOnes(dialogThreadId);
+        } while (!stopped && GetTickCount64() < turnEnd);
         if (stopped) {
             threads.releaseAll();
             return;
